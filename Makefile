@@ -1,0 +1,38 @@
+# The two everyday commands: `make test` and `make run`. Both install what is missing first.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build test run demo sanitize format clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j2
+
+# Until the desktop program lands, `make run` shows the command-line companion on the demo trees.
+run: demo
+
+# The two small trees of the worked example, compared by parvex-diff (exit status 1: differences).
+demo: build
+	@scripts/make-demo $(BUILD)/demo
+	@$(BUILD)/cli/parvex-diff $(BUILD)/demo/primary $(BUILD)/demo/secondary || [ $$? -eq 1 ]
+
+# Address and undefined-behaviour sanitizers, in a build folder of their own.
+sanitize:
+	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS=-DPARVEX_SANITIZE=ON
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) build-sanitize

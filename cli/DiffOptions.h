@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace parvex::cli {
+
+// Exit statuses of parvex-diff.
+enum ExitStatus : int {
+    kNoDifferences = 0,
+    kDifferences = 1,
+    kTrouble = 2,  // a folder could not be listed, or the command line was wrong
+};
+
+struct DiffOptions {
+    enum class Action { Compare, Help, Version } action = Action::Compare;
+    std::vector<std::string> ignoreList;  // "Thumbs.db" first unless --no-default-ignore
+    bool nulTerminated = false;           // -0
+    std::string primaryRoot;
+    std::string secondaryRoot;
+};
+
+// Parses argv[1..]. On a usage error returns nothing and sets `error` to the message.
+std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args,
+                                            std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace parvex::cli

@@ -1,0 +1,270 @@
+#include "engine/Compare.h"
+
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "engine/IgnoreSnapshot.h"
+
+namespace parvex {
+namespace {
+
+constexpr std::uint32_t kNone = FolderTree::kNone;
+constexpr char kSeparator = '/';
+
+// Entries are matched by relative path. Names within a folder are unique, so a Primary entry
+// can only match the Secondary entry of the same name inside the Secondary folder matched to
+// its own parent: a whole-tree search reduces to a lookup among one folder's entries.
+//
+// The walk keeps its own stack instead of recursing, so a tree of any depth fits. A folder
+// pair is handled by pushing the report of the Secondary folder's unmatched entries first and
+// the walk of the Primary folder's entries on top: the walk runs to its end, then the report.
+class Comparison {
+public:
+    Comparison(ComparisonResult& result, const FolderTree& primary, FolderTree& secondary)
+        : result_(result), primary_(primary), secondary_(secondary) {}
+
+    void Run();
+
+private:
+    struct Frame {
+        enum class Kind : std::uint8_t { Compare, Report } kind;
+        Chain chain;      // Compare: Primary entries; Report: Secondary entries
+        Chain against;    // Compare: the Secondary entries the names are looked up among
+        std::uint32_t next = 0;
+        std::uint32_t owner = kNone;  // Report: the Secondary folder settled at the end
+        std::size_t prefix = 0;       // length of the folder's path prefix in path_
+        std::size_t tableOffset = 0;  // Compare: name index in tables_ (tableSize 0: none)
+        std::size_t tableSize = 0;
+    };
+
+    void CompareTrees(Chain primaryChain, Chain secondaryChain, std::size_t prefix);
+    void ReportUnmatched(Chain secondaryChain, std::uint32_t owner, std::size_t prefix);
+    void ComparePrimaryEntry(std::size_t frame, std::uint32_t index);
+    void ReportSecondaryEntry(std::size_t frame, std::uint32_t index);
+    std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
+    void MarkMatched(std::uint32_t folder);
+    void AddDifference(std::string code);
+    void Finish(const Frame& frame);
+    void SetPath(std::size_t prefix, std::string_view name);
+    void BuildIndex(Frame& frame);
+
+    ComparisonResult& result_;
+    const FolderTree& primary_;
+    FolderTree& secondary_;
+    std::vector<Frame> stack_;
+    std::vector<std::uint32_t> tables_;  // name indexes of the open Compare frames, stacked
+    std::string path_;                   // relative path of the entry at hand
+};
+
+std::size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+void Comparison::Run() {
+    ReportUnmatched(secondary_.root, kNone, 0);
+    CompareTrees(primary_.root, secondary_.root, 0);
+    while (!stack_.empty()) {
+        const std::size_t top = stack_.size() - 1;
+        Frame& frame = stack_[top];
+        if (frame.next == frame.chain.count) {
+            Finish(frame);
+            stack_.pop_back();
+            continue;
+        }
+        const std::uint32_t index = frame.chain.first + frame.next++;
+        if (frame.kind == Frame::Kind::Compare) {
+            ComparePrimaryEntry(top, index);
+        } else {
+            ReportSecondaryEntry(top, index);
+        }
+    }
+}
+
+void Comparison::CompareTrees(Chain primaryChain, Chain secondaryChain, std::size_t prefix) {
+    Frame frame{Frame::Kind::Compare, primaryChain, secondaryChain};
+    frame.prefix = prefix;
+    BuildIndex(frame);
+    stack_.push_back(frame);
+}
+
+void Comparison::ReportUnmatched(Chain secondaryChain, std::uint32_t owner, std::size_t prefix) {
+    Frame frame{Frame::Kind::Report, secondaryChain, {}};
+    frame.owner = owner;
+    frame.prefix = prefix;
+    stack_.push_back(frame);
+}
+
+void Comparison::Finish(const Frame& frame) {
+    if (frame.kind == Frame::Kind::Report && frame.owner != kNone) {
+        // The report has passed everything below the owner.
+        secondary_[frame.owner].settled = 1;
+    }
+    tables_.resize(frame.tableOffset);
+}
+
+void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index) {
+    const ScanNode& p = primary_[index];
+    const std::string_view name = primary_.Name(p);
+    SetPath(stack_[frameIndex].prefix, name);
+
+    const std::uint32_t match = FindUnmatched(stack_[frameIndex], name);
+    if (match == kNone) {
+        AddDifference(p.isFolder ? "RD" + std::to_string(CountFiles(primary_, p.children))
+                                 : std::string("RF"));
+        return;  // nothing inside a missing folder is walked
+    }
+    ScanNode& m = secondary_[match];
+    m.matched = 1;
+    // Only the Primary entry's kind decides; a folder's size is 0 whatever faces it.
+    if (!p.isFolder && p.Size() != m.Size()) {
+        AddDifference("RS");
+    }
+    if (p.isFolder) {
+        path_ += kSeparator;
+        if (m.children.count > 0) {
+            ReportUnmatched(m.children, match, path_.size());
+        } else {
+            m.settled = 1;
+        }
+        if (p.children.count > 0) {
+            CompareTrees(p.children, m.children, path_.size());
+        }
+    }
+    // A file facing a folder leaves the folder's contents to a later report.
+}
+
+void Comparison::ReportSecondaryEntry(std::size_t frameIndex, std::uint32_t index) {
+    ScanNode& n = secondary_[index];
+    if (n.matched) {
+        if (n.children.count > 0 && !n.settled) {
+            SetPath(stack_[frameIndex].prefix, secondary_.Name(n));
+            path_ += kSeparator;
+            ReportUnmatched(n.children, index, path_.size());
+        }
+        return;
+    }
+    SetPath(stack_[frameIndex].prefix, secondary_.Name(n));
+    if (n.isFolder) {
+        AddDifference("LD" + std::to_string(CountFiles(secondary_, n.children)));
+    } else {
+        AddDifference("LF");
+    }
+    n.matched = 1;
+    MarkMatched(index);  // nothing inside a reported folder gets a pair of its own
+}
+
+// Every node below a settled one counts as matched; flagging them one by one would only
+// repeat the walk the scan already paid for.
+void Comparison::MarkMatched(std::uint32_t folder) { secondary_[folder].settled = 1; }
+
+std::uint32_t Comparison::FindUnmatched(const Frame& frame, std::string_view name) const {
+    const auto matches = [&](std::uint32_t candidate) {
+        const ScanNode& s = secondary_[candidate];
+        return !s.matched && secondary_.Name(s) == name;
+    };
+    if (frame.tableSize == 0) {
+        for (std::uint32_t i = frame.against.first; i < frame.against.first + frame.against.count;
+             ++i) {
+            if (matches(i)) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+    const std::uint32_t* table = tables_.data() + frame.tableOffset;
+    const std::size_t mask = frame.tableSize - 1;
+    for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == kNone) {
+            return kNone;
+        }
+        if (matches(table[slot])) {
+            return table[slot];
+        }
+    }
+}
+
+// Indexes the Secondary entries by name when the folder is large enough for a linear search
+// per Primary entry to add up.
+void Comparison::BuildIndex(Frame& frame) {
+    frame.tableOffset = tables_.size();
+    if (frame.against.count <= 8 || frame.chain.count <= 2) {
+        return;
+    }
+    frame.tableSize = std::bit_ceil(std::size_t{frame.against.count} * 2);
+    tables_.resize(frame.tableOffset + frame.tableSize, kNone);
+    std::uint32_t* table = tables_.data() + frame.tableOffset;
+    const std::size_t mask = frame.tableSize - 1;
+    for (std::uint32_t i = frame.against.first; i < frame.against.first + frame.against.count;
+         ++i) {
+        std::size_t slot = HashName(secondary_.Name(secondary_[i])) & mask;
+        while (table[slot] != kNone) {
+            slot = (slot + 1) & mask;
+        }
+        table[slot] = i;
+    }
+}
+
+void Comparison::SetPath(std::size_t prefix, std::string_view name) {
+    path_.resize(prefix);
+    path_ += name;
+}
+
+void Comparison::AddDifference(std::string code) {
+    result_.differences.push_back({std::move(code), path_});
+}
+
+}  // namespace
+
+void CompareTrees(ComparisonResult& result, const FolderTree& primary, FolderTree& secondary) {
+    Comparison(result, primary, secondary).Run();
+}
+
+void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
+                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
+                    const FailureSink& onFailure, fs::FolderLister& lister,
+                    const ScanOptions& options) {
+    const IgnoreSnapshot snapshot(ignoreList);
+    FolderTree primary, secondary;
+    std::vector<ListingFailure> primaryFailures, secondaryFailures;
+
+    // The Secondary root is scanned on a second thread while this one scans the Primary root.
+    std::exception_ptr secondaryError;
+    const auto scanSecondary = [&] {
+        try {
+            result.secondaryFileCount =
+                ScanFolder(lister, secondaryRoot, secondary, snapshot, secondaryFailures, options);
+        } catch (...) {
+            secondaryError = std::current_exception();
+        }
+    };
+    {
+        std::jthread worker;
+        try {
+            worker = std::jthread(scanSecondary);
+        } catch (const std::system_error&) {
+            // No thread to be had: scan one after the other.
+        }
+        result.primaryFileCount =
+            ScanFolder(lister, primaryRoot, primary, snapshot, primaryFailures, options);
+        if (!worker.joinable()) {
+            scanSecondary();
+        }
+    }
+    if (secondaryError) {
+        std::rethrow_exception(secondaryError);
+    }
+
+    if (onFailure) {
+        for (const ListingFailure& failure : primaryFailures) {
+            onFailure(failure);
+        }
+        for (const ListingFailure& failure : secondaryFailures) {
+            onFailure(failure);
+        }
+    }
+    CompareTrees(result, primary, secondary);
+    FreeTree(primary);
+    FreeTree(secondary);
+}
+
+}  // namespace parvex

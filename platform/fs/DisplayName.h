@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parvex::fs {
+
+// File names on Linux are bytes, not text. For display they are decoded as UTF-8, and every
+// byte that is not part of valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80).
+// Valid UTF-8 never decodes to a surrogate, so DisplayToNative(NativeToDisplay(x)) == x for
+// every byte string x: a name with a Latin-1 byte can still be shown, copied and opened.
+std::u16string NativeToDisplay(std::string_view native);
+
+// The exact inverse on every string NativeToDisplay produces. A surrogate that did not come
+// from an escaped byte (text typed by a person) cannot name a file; it becomes U+FFFD.
+std::string DisplayToNative(std::u16string_view display);
+
+}  // namespace parvex::fs

@@ -1,0 +1,165 @@
+// parvex-diff as a user runs it: the built binary on temporary trees, checking standard
+// output, standard error and the exit status.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/TempTree.h"
+
+extern char** environ;
+
+namespace parvex::test {
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Ran RunDiff(const TempTree& scratch, std::vector<std::string> args) {
+    args.insert(args.begin(), PARVEX_DIFF);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid;
+    Ran ran;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ran.out = Slurp(outPath);
+    ran.err = Slurp(errPath);
+    return ran;
+}
+
+// Pairs come in the file system's listing order; tests that do not care compare line sets.
+std::string SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string sorted;
+    for (const std::string& line : lines) {
+        sorted += line;
+    }
+    return sorted;
+}
+
+class ParvexDiff : public testing::Test {
+protected:
+    void SetUp() override {
+        trees.File("p/a.txt", 100);
+        trees.File("p/docs/r2.doc", 20);
+        trees.File("p/Thumbs.db", 7);
+        trees.File("p/same", 1);
+        trees.File("s/a.txt", 120);
+        trees.File("s/same", 1);
+    }
+    TempTree trees;
+    TempTree scratch;
+};
+
+TEST_F(ParvexDiff, PrintsOnePairPerLineAndASummary) {
+    const Ran ran = RunDiff(scratch, {trees / "p", trees / "s"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(SortedLines(ran.out), "RD1\tdocs\nRS\ta.txt\n");
+    EXPECT_EQ(ran.err, "Primary: 3 files, Secondary: 2 files, 2 differences\n");
+}
+
+TEST_F(ParvexDiff, IgnoreOptions) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--no-default-ignore"}, "RD1\tdocs\nRF\tThumbs.db\nRS\ta.txt\n"},
+        {{"-i", "docs"}, "RS\ta.txt\n"},
+        {{"-idocs", "-i", "a.txt"}, ""},
+        {{"--no-default-ignore", "-i", "Thumbs.db", "-i", "docs"}, "RS\ta.txt\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(trees / "p");
+        args.push_back(trees / "s");
+        const Ran ran = RunDiff(scratch, args);
+        EXPECT_EQ(SortedLines(ran.out), c.out) << testing::PrintToString(c.options);
+        EXPECT_EQ(ran.status, c.out.empty() ? 0 : 1);
+    }
+}
+
+TEST_F(ParvexDiff, NulTerminatedOutputKeepsAwkwardNames) {
+    trees.File("p/tab\there", 1);
+    trees.File("p/new\nline", 1);
+    const Ran ran = RunDiff(scratch, {"-0", "-i", "a.txt", "-i", "docs", trees / "p", trees / "s"});
+    const std::string out = ran.out;
+    // Listing order is the file system's: check each record, not their order.
+    EXPECT_EQ(out.size(), 24u);
+    EXPECT_NE(out.find(std::string("RF\0tab\there\0", 12)), std::string::npos);
+    EXPECT_NE(out.find(std::string("RF\0new\nline\0", 12)), std::string::npos);
+}
+
+TEST_F(ParvexDiff, UnlistableFolderIsReportedAndExitsTwo) {
+    const Ran ran = RunDiff(scratch, {trees / "p", trees / "missing"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(SortedLines(ran.out), "RD1\tdocs\nRF\ta.txt\nRF\tsame\n");
+    EXPECT_EQ(ran.err, "parvex-diff: cannot list '" + trees / "missing" +
+                           "': No such file or directory\n"
+                           "Primary: 3 files, Secondary: 0 files, 3 differences\n");
+}
+
+TEST_F(ParvexDiff, NoDifferencesExitsZero) {
+    const Ran ran = RunDiff(scratch, {trees / "s", trees / "s"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "Primary: 2 files, Secondary: 2 files, 0 differences\n");
+}
+
+TEST_F(ParvexDiff, HelpVersionAndUsageErrors) {
+    const Ran help = RunDiff(scratch, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: parvex-diff")) << help.out;
+
+    const Ran version = RunDiff(scratch, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "parvex-diff 1.0.0.1\n");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "a", "b"},
+          {"a", "b", "-i"}}) {
+        const Ran bad = RunDiff(scratch, args);
+        EXPECT_EQ(bad.status, 2) << testing::PrintToString(args);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_TRUE(bad.err.starts_with("parvex-diff: ")) << bad.err;
+        EXPECT_NE(bad.err.find("Usage: parvex-diff"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace parvex::test

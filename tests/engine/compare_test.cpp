@@ -1,0 +1,261 @@
+// The comparison on in-memory trees: the worked example, the odd cases, and the scan's
+// handling of failures, cycles and very deep or wide trees.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "engine/Compare.h"
+#include "tests/engine/LiteralComparison.h"
+#include "tests/support/FakeFileSystem.h"
+#include "tests/support/Pairs.h"
+
+namespace parvex::test {
+namespace {
+
+const std::vector<std::string> kDefaultIgnore = {"Thumbs.db"};
+
+struct Outcome {
+    ComparisonResult result;
+    std::vector<ListingFailure> failures;
+};
+
+Outcome CompareFakes(FakeFileSystem& fs, const std::string& primary = "/p",
+            const std::string& secondary = "/s",
+            const std::vector<std::string>& ignore = kDefaultIgnore, ScanOptions options = {}) {
+    Outcome outcome;
+    CompareFolders(
+        outcome.result, primary, secondary, ignore,
+        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, fs, options);
+    return outcome;
+}
+
+// Checks the engine against the literal algorithm on the same fake trees.
+void ExpectSameAsLiteral(FakeFileSystem& fs, const Outcome& outcome,
+                         const std::string& primary = "/p", const std::string& secondary = "/s",
+                         const std::vector<std::string>& ignore = kDefaultIgnore) {
+    std::vector<ListingFailure> literalFailures;
+    const ComparisonResult literal =
+        LiteralCompare(fs, primary, secondary, ignore, literalFailures);
+    EXPECT_EQ(Pairs(outcome.result), Pairs(literal));
+    EXPECT_EQ(outcome.result.primaryFileCount, literal.primaryFileCount);
+    EXPECT_EQ(outcome.result.secondaryFileCount, literal.secondaryFileCount);
+    EXPECT_EQ(Failures(outcome.failures), Failures(literalFailures));
+}
+
+constexpr const char* kExamplePrimary =
+    ".git/{HEAD:1} a.txt:100 docs/{old/{x.doc:5} r1.doc:10 r2.doc:20} pics/{p1.jpg:50} "
+    "Thumbs.db:7";
+constexpr const char* kExampleSecondary =
+    "a.txt:120 b.txt:3 docs/{new/{y.doc:1} r1.doc:10 r3.doc:30} music/{m1.mp3:4 sub/{m2.mp3:6}}";
+
+TEST(CompareFolders, WorkedExample) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", kExamplePrimary);
+    fs.AddRoot("/s", kExampleSecondary);
+    const Outcome outcome = CompareFakes(fs);
+    EXPECT_EQ(Pairs(outcome.result),
+              "RS a.txt | RD1 docs/old | RF docs/r2.doc | LD1 docs/new | LF docs/r3.doc | "
+              "RD1 pics | LF b.txt | LD2 music");
+    EXPECT_EQ(outcome.result.primaryFileCount, 5);
+    EXPECT_EQ(outcome.result.secondaryFileCount, 7);
+    EXPECT_TRUE(outcome.failures.empty());
+    ExpectSameAsLiteral(fs, outcome);
+}
+
+struct Case {
+    const char* name;
+    const char* primary;
+    const char* secondary;
+    std::vector<std::string> ignore;
+    const char* pairs;
+    int primaryFiles;
+    int secondaryFiles;
+    const char* failures = "";
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class CompareCases : public testing::TestWithParam<Case> {};
+
+TEST_P(CompareCases, GivesThePairsCountsAndFailures) {
+    const Case& c = GetParam();
+    FakeFileSystem fs;
+    fs.AddRoot("/p", c.primary);
+    fs.AddRoot("/s", c.secondary);
+    const Outcome outcome = CompareFakes(fs, "/p", "/s", c.ignore);
+    EXPECT_EQ(Pairs(outcome.result), c.pairs);
+    EXPECT_EQ(outcome.result.primaryFileCount, c.primaryFiles);
+    EXPECT_EQ(outcome.result.secondaryFileCount, c.secondaryFiles);
+    EXPECT_EQ(Failures(outcome.failures), c.failures);
+    ExpectSameAsLiteral(fs, outcome, "/p", "/s", c.ignore);
+}
+
+const Case kCases[] = {
+    {"FileFacingFolder", "x:10 y/{in.txt:1}", "x/{k.txt:1 sub/{z:1}} y:5", kDefaultIgnore,
+     "RS x | RF y/in.txt | LF x/k.txt | LD1 x/sub", 2, 3},
+    // A folder's listed size is 0, so an empty file facing it has no size difference.
+    {"EmptyFileFacingFolder", "x:0", "x/{k:1}", kDefaultIgnore, "LF x/k", 1, 1},
+    {"FileFacingFolderInsideMatchedFolder", "d/{x:0}", "d/{x/{k:1}}", kDefaultIgnore,
+     "LF d/x/k", 1, 1},
+    {"FolderFacingFile", "d/{a:1 e/{b:1}}", "d:5", kDefaultIgnore, "RF d/a | RD1 d/e", 2, 1},
+    {"CaseDiffers", "Photo.JPG:1", "photo.jpg:1", kDefaultIgnore,
+     "RF Photo.JPG | LF photo.jpg", 1, 1},
+    {"IdenticalTrees", kExamplePrimary, kExamplePrimary, kDefaultIgnore, "", 5, 5},
+    {"PrimaryRootUnlistable", "!13", kExampleSecondary, kDefaultIgnore,
+     "LF a.txt | LF b.txt | LD3 docs | LD2 music", 0, 7, "/p 13"},
+    {"SecondaryRootUnlistable", kExamplePrimary, "!13", kDefaultIgnore,
+     "RF a.txt | RD3 docs | RD1 pics", 5, 0, "/s 13"},
+    {"BothRootsUnlistable", "!2", "!13", kDefaultIgnore, "", 0, 0, "/p 2 | /s 13"},
+    {"FolderUnlistableOnPrimary", "d/!13", "d/{a:1 e/}", kDefaultIgnore, "LF d/a | LD0 d/e", 0,
+     1, "/p/d 13"},
+    {"FolderUnlistableOnSecondary", "d/{a:1 e/}", "d/!13", kDefaultIgnore, "RF d/a | RD0 d/e",
+     1, 0, "/s/d 13"},
+    {"FoldersWithNothingKept", "e/ i/{Thumbs.db:1 .x:1 .d/{f:1}} z/{w/}", "", kDefaultIgnore,
+     "RD0 e | RD0 i | RD0 z", 0, 0},
+    {"SizesDifferInHighHalfOnly", "big:4294967306", "big:10", kDefaultIgnore, "RS big", 1, 1},
+    {"ExactlyFourGiB", "f:4294967296 g:7", "f:0 g:7", kDefaultIgnore, "RS f", 2, 2},
+    {"IgnoreIsCaseSensitive", "Thumbs.db:1 thumbs.db:2", "", {"thumbs.db"}, "RF Thumbs.db", 1,
+     0},
+    {"IgnoredFolderSkippedAtAnyDepth", "a/{skip/{x:1} b/{skip:3}}", "a/", {"skip"}, "RD0 a/b", 0,
+     0, ""},
+    {"IgnoreNameWithSeparatorNeverMatches", "a/{x:1}", "", {"a/x"}, "RD1 a", 1, 0},
+    {"EmptyIgnoreListSkipsOnlyDotNames", "Thumbs.db:1 .hidden:1", "", {}, "RF Thumbs.db", 1, 0},
+    {"ListingOrderKept", "z:1 a:1 m/{c:1 b:1}", "", kDefaultIgnore, "RF z | RF a | RD2 m", 4, 0},
+    {"SecondaryOnlyEntriesFollowTheirFolder", "d/{a:1 e/{x:1}} f:1", "d/{e/{y:1} b:1} g:1",
+     kDefaultIgnore, "RF d/a | RF d/e/x | LF d/e/y | LF d/b | RF f | LF g", 3, 3},
+    {"MatchedFolderWithNothingDifferent", "d/{a:1 e/{b:2}}", "d/{e/{b:2} a:1}", kDefaultIgnore,
+     "", 2, 2},
+    {"FailuresInScanOrder", "a/!13 b/{c/!2}", "z/!5", kDefaultIgnore,
+     "RD0 a | RD0 b | LD0 z", 0, 0, "/p/a 13 | /p/b/c 2 | /s/z 5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Engine, CompareCases, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompareFolders, MissingRootIsAFailureWithNoEntries) {
+    FakeFileSystem fs;
+    fs.AddRoot("/s", "a:1");
+    const Outcome outcome = CompareFakes(fs, "/nowhere", "/s");
+    EXPECT_EQ(Pairs(outcome.result), "LF a");
+    EXPECT_EQ(Failures(outcome.failures), "/nowhere " + std::to_string(ENOENT));
+}
+
+TEST(CompareFolders, RootWithTrailingSeparatorGivesTheSamePaths) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p/", "d/{x/!13 y:1}");
+    fs.AddRoot("/s//", "d/{z:1}");
+    const Outcome outcome = CompareFakes(fs, "/p/", "/s//");
+    EXPECT_EQ(Pairs(outcome.result), "RD0 d/x | RF d/y | LF d/z");
+    // Nothing is normalised: the failed folder's path keeps the doubled separator.
+    EXPECT_EQ(Failures(outcome.failures), "/p//d/x 13");
+    ExpectSameAsLiteral(fs, outcome, "/p/", "/s//");
+}
+
+TEST(CompareFolders, LinkCycleIsAnUnlistableFolder) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "a/{loop/^ f:1} self/^");
+    fs.AddRoot("/s", "a/{f:1}");
+    const Outcome outcome = CompareFakes(fs);
+    EXPECT_EQ(Pairs(outcome.result), "RD0 a/loop | RD0 self");
+    const std::string eloop = std::to_string(ELOOP);
+    EXPECT_EQ(Failures(outcome.failures), "/p/a/loop " + eloop + " | /p/self " + eloop);
+    EXPECT_EQ(fs.OpenNow(), 0);
+}
+
+TEST(CompareFolders, SameTreeAsBothRoots) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", kExamplePrimary);
+    const Outcome outcome = CompareFakes(fs, "/p", "/p");
+    EXPECT_EQ(Pairs(outcome.result), "");
+    EXPECT_EQ(outcome.result.primaryFileCount, outcome.result.secondaryFileCount);
+}
+
+// A deep tree with a folder beside every level: climbing back up must reopen folders that
+// were closed to stay under the limit, and every listing must still be right.
+std::string DeepWithSiblings(int depth) {
+    std::string text;
+    for (int level = 0; level < depth; ++level) {
+        text += "d/{f" + std::to_string(level) + ":" + std::to_string(level) + " ";
+    }
+    text += "bottom:1";
+    for (int level = depth - 1; level >= 0; --level) {
+        text += "} side" + std::to_string(level) + "/{g:" + std::to_string(level) + "}";
+    }
+    return text;
+}
+
+TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
+    for (std::size_t limit : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE("open folder limit " + std::to_string(limit));
+        FakeFileSystem fs;
+        fs.AddRoot("/p", DeepWithSiblings(40));
+        fs.AddRoot("/s", "d/{d/{d/{x:1}}}");
+        ScanOptions options;
+        options.openFolderLimit = limit;
+        const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
+        ExpectSameAsLiteral(fs, outcome);
+        EXPECT_EQ(fs.OpenNow(), 0);
+        // Two scans run at once; each may pass its limit by one while it opens the next level.
+        EXPECT_LE(fs.MostOpen(), static_cast<int>(2 * (limit + 1)));
+    }
+}
+
+TEST(CompareFolders, TenThousandLevelsDeep) {
+    constexpr int kDepth = 10000;
+    std::string primary, secondary;
+    for (int level = 0; level < kDepth; ++level) {
+        primary += "d/{";
+        secondary += "d/{";
+    }
+    primary += "f:1" + std::string(kDepth, '}');
+    secondary += "f:2" + std::string(kDepth, '}');
+    FakeFileSystem fs;
+    fs.AddRoot("/p", primary);
+    fs.AddRoot("/s", secondary);
+    const Outcome outcome = CompareFakes(fs);
+    std::string path;
+    for (int level = 0; level < kDepth; ++level) {
+        path += "d/";
+    }
+    ASSERT_EQ(outcome.result.differences.size(), 1u);
+    EXPECT_EQ(outcome.result.differences[0], (Difference{"RS", path + "f"}));
+    EXPECT_TRUE(outcome.failures.empty());
+
+    fs.AddRoot("/empty", "");
+    const Outcome missing = CompareFakes(fs, "/p", "/empty");
+    EXPECT_EQ(Pairs(missing.result), "RD1 d");
+}
+
+TEST(CompareFolders, FolderOfOneHundredThousandEntries) {
+    constexpr int kEntries = 100000;
+    FakeFileSystem fs;
+    auto primary = fs.NewFolder();
+    auto secondary = fs.NewFolder();
+    for (int i = 0; i < kEntries; ++i) {
+        primary->entries.emplace_back("n" + std::to_string(i), false, 5);
+    }
+    // The Secondary side lists them backwards, lacks every 1000th and has every 1000th + 1
+    // at another size, plus one entry of its own.
+    for (int i = kEntries - 1; i >= 0; --i) {
+        if (i % 1000 != 0) {
+            secondary->entries.emplace_back("n" + std::to_string(i), false, i % 1000 == 1 ? 6 : 5);
+        }
+    }
+    secondary->entries.emplace_back("extra", false, 1);
+    fs.AddRoot("/p", std::move(primary));
+    fs.AddRoot("/s", std::move(secondary));
+
+    const Outcome outcome = CompareFakes(fs);
+    ASSERT_EQ(outcome.result.differences.size(), 201u);
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(outcome.result.differences[2 * k],
+                  (Difference{"RF", "n" + std::to_string(k * 1000)}));
+        EXPECT_EQ(outcome.result.differences[2 * k + 1],
+                  (Difference{"RS", "n" + std::to_string(k * 1000 + 1)}));
+    }
+    EXPECT_EQ(outcome.result.differences.back(), (Difference{"LF", "extra"}));
+}
+
+}  // namespace
+}  // namespace parvex::test

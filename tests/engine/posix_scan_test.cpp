@@ -1,0 +1,205 @@
+// The comparison on real folders: what the POSIX listing makes of dot names, links, cycles,
+// odd names, huge sparse files, missing roots and very deep trees.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+
+#include "engine/Compare.h"
+#include "platform/fs/PosixFolderLister.h"
+#include "tests/support/Pairs.h"
+#include "tests/support/TempTree.h"
+
+namespace parvex::test {
+namespace {
+
+const std::vector<std::string> kDefaultIgnore = {"Thumbs.db"};
+
+// Passes everything to the real lister and notes the name of every folder it is asked to open.
+class RecordingLister final : public fs::FolderLister {
+public:
+    int OpenRoot(const std::string& path, fs::OpenFolder& out) override {
+        return real_.OpenRoot(path, out);
+    }
+    int OpenChild(const fs::OpenFolder& parent, std::string_view name,
+                  fs::OpenFolder& out) override {
+        std::lock_guard lock(mutex_);
+        opened.emplace_back(name);
+        return real_.OpenChild(parent, name, out);
+    }
+    int List(const fs::OpenFolder& folder, const fs::NameFilter& filter,
+             fs::EntrySink& sink) override {
+        return real_.List(folder, filter, sink);
+    }
+    void Close(fs::OpenFolder& folder) override { real_.Close(folder); }
+
+    std::vector<std::string> opened;
+
+private:
+    fs::PosixFolderLister real_;
+    std::mutex mutex_;
+};
+
+struct Outcome {
+    ComparisonResult result;
+    std::vector<ListingFailure> failures;
+};
+
+Outcome CompareOnDisk(const std::string& primary, const std::string& secondary,
+            fs::FolderLister& lister = fs::SystemLister(),
+            const std::vector<std::string>& ignore = kDefaultIgnore) {
+    Outcome outcome;
+    CompareFolders(
+        outcome.result, primary, secondary, ignore,
+        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, lister);
+    return outcome;
+}
+
+// The listing order is the file system's, so pairs are compared as a sorted set.
+std::vector<Difference> Sorted(std::vector<Difference> pairs) {
+    std::ranges::sort(pairs, [](const Difference& a, const Difference& b) {
+        return std::tie(a.path, a.code) < std::tie(b.path, b.code);
+    });
+    return pairs;
+}
+
+void MakeWorkedExample(const TempTree& t) {
+    t.File("p/.git/HEAD", 1);
+    t.File("p/a.txt", 100);
+    t.File("p/docs/old/x.doc", 5);
+    t.File("p/docs/r1.doc", 10);
+    t.File("p/docs/r2.doc", 20);
+    t.File("p/pics/p1.jpg", 50);
+    t.File("p/Thumbs.db", 7);
+    t.File("s/a.txt", 120);
+    t.File("s/b.txt", 3);
+    t.File("s/docs/new/y.doc", 1);
+    t.File("s/docs/r1.doc", 10);
+    t.File("s/docs/r3.doc", 30);
+    t.File("s/music/m1.mp3", 4);
+    t.File("s/music/sub/m2.mp3", 6);
+}
+
+const std::vector<Difference> kExamplePairs = {
+    {"RS", "a.txt"},    {"LF", "b.txt"},    {"LD1", "docs/new"}, {"RD1", "docs/old"},
+    {"RF", "docs/r2.doc"}, {"LF", "docs/r3.doc"}, {"LD2", "music"},   {"RD1", "pics"}};
+
+TEST(PosixCompare, WorkedExampleOnDisk) {
+    TempTree t;
+    MakeWorkedExample(t);
+    RecordingLister lister;
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s", lister);
+    EXPECT_EQ(Sorted(outcome.result.differences), kExamplePairs);
+    EXPECT_EQ(outcome.result.primaryFileCount, 5);
+    EXPECT_EQ(outcome.result.secondaryFileCount, 7);
+    EXPECT_TRUE(outcome.failures.empty()) << Failures(outcome.failures);
+    // Skipped folders are never opened, let alone listed.
+    EXPECT_EQ(std::ranges::count(lister.opened, ".git"), 0);
+}
+
+TEST(PosixCompare, IgnoredFolderIsNeverOpened) {
+    TempTree t;
+    t.File("p/Thumbs.db/inside", 1);
+    t.File("p/keep/Thumbs.db/deeper", 1);
+    t.Folder("s");
+    RecordingLister lister;
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s", lister);
+    EXPECT_EQ(Pairs(outcome.result), "RD0 keep");
+    EXPECT_EQ(lister.opened, std::vector<std::string>{"keep"});
+}
+
+TEST(PosixCompare, TrailingSeparatorGivesTheSamePairs) {
+    TempTree t;
+    MakeWorkedExample(t);
+    const Outcome plain = CompareOnDisk(t / "p", t / "s");
+    const Outcome trailing = CompareOnDisk(t / "p/", t / "s//");
+    EXPECT_EQ(trailing.result.differences, plain.result.differences);
+}
+
+TEST(PosixCompare, NamesAreExactBytes) {
+    TempTree t;
+    const std::string latin1 = "caf\xe9.txt";  // not UTF-8
+    t.File("p/" + latin1, 1);
+    t.File("p/back\\slash", 1);
+    t.File("p/new\nline", 1);
+    t.File("s/caf\xc3\xa9.txt", 1);  // the same name in UTF-8 is another name
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    EXPECT_EQ(Sorted(outcome.result.differences),
+              (std::vector<Difference>{{"RF", "back\\slash"},
+                                       {"LF", "caf\xc3\xa9.txt"},
+                                       {"RF", latin1},
+                                       {"RF", "new\nline"}}));
+}
+
+TEST(PosixCompare, LinksAreFollowedAndCyclesStop) {
+    TempTree t;
+    t.File("p/real/f", 3);
+    t.Link("p/to-real", "real");           // a folder through a link
+    t.Link("p/to-file", "real/f");         // a file through a link: the target's size
+    t.Link("p/dangling", "no-such-entry");  // the link's own size: 13 bytes
+    t.Link("p/real/loop", "..");           // back to the root: a cycle
+    t.File("s/real/f", 3);
+    t.File("s/to-real/f", 3);
+    t.File("s/to-file", 3);
+    t.File("s/dangling", 13);
+    t.Folder("s/real/loop");
+    t.Folder("s/to-real/loop");
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    EXPECT_EQ(Pairs(outcome.result), "");
+    ASSERT_EQ(outcome.failures.size(), 2u) << Failures(outcome.failures);
+    // The cycle is met once below real and once below to-real, in scan order.
+    std::vector<std::string> folders = {outcome.failures[0].folder, outcome.failures[1].folder};
+    std::ranges::sort(folders);
+    EXPECT_EQ(folders, (std::vector<std::string>{t / "p/real/loop", t / "p/to-real/loop"}));
+    EXPECT_EQ(outcome.failures[0].error, ELOOP);
+    EXPECT_EQ(outcome.failures[1].error, ELOOP);
+}
+
+TEST(PosixCompare, SparseFileBeyondFourGiB) {
+    TempTree t;
+    t.File("p/big", 4294967306ull);
+    t.File("s/big", 10);
+    EXPECT_EQ(Pairs(CompareOnDisk(t / "p", t / "s").result), "RS big");
+}
+
+TEST(PosixCompare, MissingRootAndFileAsRoot) {
+    TempTree t;
+    t.File("s/a", 1);
+    const Outcome missing = CompareOnDisk(t / "nowhere", t / "s");
+    EXPECT_EQ(Pairs(missing.result), "LF a");
+    EXPECT_EQ(missing.result.primaryFileCount, 0);
+    EXPECT_EQ(Failures(missing.failures), t / "nowhere " + std::to_string(ENOENT));
+
+    const Outcome file = CompareOnDisk(t / "s", t / "s/a");
+    EXPECT_EQ(Pairs(file.result), "RF a");
+    EXPECT_EQ(Failures(file.failures), t / "s/a " + std::to_string(ENOTDIR));
+}
+
+TEST(PosixCompare, EmptyFolderIsListable) {
+    TempTree t;
+    t.Folder("p/empty");
+    t.Folder("s");
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    EXPECT_EQ(Pairs(outcome.result), "RD0 empty");
+    EXPECT_TRUE(outcome.failures.empty());
+}
+
+TEST(PosixCompare, TenThousandLevelsDeep) {
+    constexpr int kDepth = 10000;
+    TempTree t;
+    t.DeepChain("p", kDepth, "d", "f", 1);
+    t.DeepChain("s", kDepth, "d", "f", 2);
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    EXPECT_TRUE(outcome.failures.empty()) << Failures(outcome.failures).substr(0, 300);
+    std::string path;
+    for (int level = 0; level < kDepth; ++level) {
+        path += "d/";
+    }
+    ASSERT_EQ(outcome.result.differences.size(), 1u);
+    EXPECT_EQ(outcome.result.differences[0], (Difference{"RS", path + "f"}));
+}
+
+}  // namespace
+}  // namespace parvex::test
