@@ -30,8 +30,8 @@ public:
 private:
     struct Frame {
         enum class Kind : std::uint8_t { Compare, Report } kind;
-        Chain chain;      // Compare: Primary entries; Report: Secondary entries
-        Chain against;    // Compare: the Secondary entries the names are looked up among
+        Chain chain;    // Compare: Primary entries; Report: Secondary entries
+        Chain against;  // Compare: the Secondary entries the names are looked up among
         std::uint32_t next = 0;
         std::uint32_t owner = kNone;  // Report: the Secondary folder settled at the end
         std::size_t prefix = 0;       // length of the folder's path prefix in path_
@@ -58,7 +58,9 @@ private:
     std::string path_;                   // relative path of the entry at hand
 };
 
-std::size_t HashName(std::string_view name) { return std::hash<std::string_view>{}(name); }
+std::size_t HashName(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
 
 void Comparison::Run() {
     ReportUnmatched(secondary_.root, kNone, 0);
@@ -155,7 +157,9 @@ void Comparison::ReportSecondaryEntry(std::size_t frameIndex, std::uint32_t inde
 
 // Every node below a settled one counts as matched; flagging them one by one would only
 // repeat the walk the scan already paid for.
-void Comparison::MarkMatched(std::uint32_t folder) { secondary_[folder].settled = 1; }
+void Comparison::MarkMatched(std::uint32_t folder) {
+    secondary_[folder].settled = 1;
+}
 
 std::uint32_t Comparison::FindUnmatched(const Frame& frame, std::string_view name) const {
     const auto matches = [&](std::uint32_t candidate) {

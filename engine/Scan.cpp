@@ -38,8 +38,8 @@ struct Frame {
     std::uint32_t node;  // FolderTree::kNone for the root, which has no node
     fs::OpenFolder folder;
     Chain children;
-    std::uint32_t next = 0;    // the next of `children` to look at for descent
-    std::uint64_t files = 0;   // kept files found so far in and below this folder
+    std::uint32_t next = 0;   // the next of `children` to look at for descent
+    std::uint64_t files = 0;  // kept files found so far in and below this folder
 };
 
 // Depth-first scan with an explicit stack, so the depth of a tree costs heap, not call stack.
@@ -99,8 +99,7 @@ std::uint64_t Scanner::Run() {
     while (!frames_.empty()) {
         const std::size_t depth = frames_.size() - 1;
         Frame& top = frames_.back();
-        while (top.next < top.children.count &&
-               !tree_[top.children.first + top.next].isFolder) {
+        while (top.next < top.children.count && !tree_[top.children.first + top.next].isFolder) {
             ++top.next;
         }
         if (top.next == top.children.count) {
@@ -258,6 +257,8 @@ std::uint64_t CountFiles(const FolderTree& tree, Chain chain) {
     return files;
 }
 
-void FreeTree(FolderTree& tree) { tree.Clear(); }
+void FreeTree(FolderTree& tree) {
+    tree.Clear();
+}
 
 }  // namespace parvex

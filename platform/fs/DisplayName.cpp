@@ -95,7 +95,8 @@ std::string DisplayToNative(std::u16string_view display) {
         const char16_t unit = display[i];
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < display.size() &&
             display[i + 1] >= 0xDC00 && display[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (display[i + 1] - 0xDC00));
+            AppendUtf8(out,
+                       0x10000 + ((char32_t(unit) - 0xD800) << 10) + (display[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF) {
             out.push_back(static_cast<char>(unit - kEscapeBase));

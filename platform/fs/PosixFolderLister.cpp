@@ -15,7 +15,9 @@ namespace {
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t kListBufferSize = 64 * 1024;
 
-int Descriptor(const OpenFolder& folder) { return static_cast<int>(folder.handle); }
+int Descriptor(const OpenFolder& folder) {
+    return static_cast<int>(folder.handle);
+}
 
 int Identify(int fd, OpenFolder& out) {
     struct stat st;
@@ -73,8 +75,7 @@ int PosixFolderLister::OpenRoot(const std::string& path, OpenFolder& out) {
     return fd < 0 ? errno : Identify(fd, out);
 }
 
-int PosixFolderLister::OpenChild(const OpenFolder& parent, std::string_view name,
-                                 OpenFolder& out) {
+int PosixFolderLister::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) {
     char buffer[NAME_MAX + 1];
     if (name.empty() || name.size() > NAME_MAX ||
         name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
@@ -86,8 +87,7 @@ int PosixFolderLister::OpenChild(const OpenFolder& parent, std::string_view name
     return fd < 0 ? errno : Identify(fd, out);
 }
 
-int PosixFolderLister::List(const OpenFolder& folder, const NameFilter& filter,
-                            EntrySink& sink) {
+int PosixFolderLister::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     alignas(dirent64) char buffer[kListBufferSize];
     const int fd = Descriptor(folder);
     int firstError = 0;

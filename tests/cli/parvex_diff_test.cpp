@@ -1,8 +1,8 @@
 // parvex-diff as a user runs it: the built binary on temporary trees, checking standard
 // output, standard error and the exit status.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -150,9 +150,11 @@ TEST_F(ParvexDiff, HelpVersionAndUsageErrors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "parvex-diff 1.0.0.1\n");
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"only-one"}, {"a", "b", "c"}, {"--bogus", "a", "b"},
-          {"a", "b", "-i"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"only-one"},
+                                                 {"a", "b", "c"},
+                                                 {"--bogus", "a", "b"},
+                                                 {"a", "b", "-i"}}) {
         const Ran bad = RunDiff(scratch, args);
         EXPECT_EQ(bad.status, 2) << testing::PrintToString(args);
         EXPECT_EQ(bad.out, "");

@@ -21,8 +21,9 @@ struct Outcome {
 };
 
 Outcome CompareFakes(FakeFileSystem& fs, const std::string& primary = "/p",
-            const std::string& secondary = "/s",
-            const std::vector<std::string>& ignore = kDefaultIgnore, ScanOptions options = {}) {
+                     const std::string& secondary = "/s",
+                     const std::vector<std::string>& ignore = kDefaultIgnore,
+                     ScanOptions options = {}) {
     Outcome outcome;
     CompareFolders(
         outcome.result, primary, secondary, ignore,
@@ -74,7 +75,9 @@ struct Case {
     const char* failures = "";
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CompareCases : public testing::TestWithParam<Case> {};
 
@@ -96,38 +99,43 @@ const Case kCases[] = {
      "RS x | RF y/in.txt | LF x/k.txt | LD1 x/sub", 2, 3},
     // A folder's listed size is 0, so an empty file facing it has no size difference.
     {"EmptyFileFacingFolder", "x:0", "x/{k:1}", kDefaultIgnore, "LF x/k", 1, 1},
-    {"FileFacingFolderInsideMatchedFolder", "d/{x:0}", "d/{x/{k:1}}", kDefaultIgnore,
-     "LF d/x/k", 1, 1},
+    {"FileFacingFolderInsideMatchedFolder", "d/{x:0}", "d/{x/{k:1}}", kDefaultIgnore, "LF d/x/k", 1,
+     1},
     {"FolderFacingFile", "d/{a:1 e/{b:1}}", "d:5", kDefaultIgnore, "RF d/a | RD1 d/e", 2, 1},
-    {"CaseDiffers", "Photo.JPG:1", "photo.jpg:1", kDefaultIgnore,
-     "RF Photo.JPG | LF photo.jpg", 1, 1},
+    {"CaseDiffers", "Photo.JPG:1", "photo.jpg:1", kDefaultIgnore, "RF Photo.JPG | LF photo.jpg", 1,
+     1},
     {"IdenticalTrees", kExamplePrimary, kExamplePrimary, kDefaultIgnore, "", 5, 5},
     {"PrimaryRootUnlistable", "!13", kExampleSecondary, kDefaultIgnore,
      "LF a.txt | LF b.txt | LD3 docs | LD2 music", 0, 7, "/p 13"},
     {"SecondaryRootUnlistable", kExamplePrimary, "!13", kDefaultIgnore,
      "RF a.txt | RD3 docs | RD1 pics", 5, 0, "/s 13"},
     {"BothRootsUnlistable", "!2", "!13", kDefaultIgnore, "", 0, 0, "/p 2 | /s 13"},
-    {"FolderUnlistableOnPrimary", "d/!13", "d/{a:1 e/}", kDefaultIgnore, "LF d/a | LD0 d/e", 0,
-     1, "/p/d 13"},
-    {"FolderUnlistableOnSecondary", "d/{a:1 e/}", "d/!13", kDefaultIgnore, "RF d/a | RD0 d/e",
-     1, 0, "/s/d 13"},
+    {"FolderUnlistableOnPrimary", "d/!13", "d/{a:1 e/}", kDefaultIgnore, "LF d/a | LD0 d/e", 0, 1,
+     "/p/d 13"},
+    {"FolderUnlistableOnSecondary", "d/{a:1 e/}", "d/!13", kDefaultIgnore, "RF d/a | RD0 d/e", 1, 0,
+     "/s/d 13"},
     {"FoldersWithNothingKept", "e/ i/{Thumbs.db:1 .x:1 .d/{f:1}} z/{w/}", "", kDefaultIgnore,
      "RD0 e | RD0 i | RD0 z", 0, 0},
     {"SizesDifferInHighHalfOnly", "big:4294967306", "big:10", kDefaultIgnore, "RS big", 1, 1},
     {"ExactlyFourGiB", "f:4294967296 g:7", "f:0 g:7", kDefaultIgnore, "RS f", 2, 2},
-    {"IgnoreIsCaseSensitive", "Thumbs.db:1 thumbs.db:2", "", {"thumbs.db"}, "RF Thumbs.db", 1,
-     0},
-    {"IgnoredFolderSkippedAtAnyDepth", "a/{skip/{x:1} b/{skip:3}}", "a/", {"skip"}, "RD0 a/b", 0,
-     0, ""},
+    {"IgnoreIsCaseSensitive", "Thumbs.db:1 thumbs.db:2", "", {"thumbs.db"}, "RF Thumbs.db", 1, 0},
+    {"IgnoredFolderSkippedAtAnyDepth",
+     "a/{skip/{x:1} b/{skip:3}}",
+     "a/",
+     {"skip"},
+     "RD0 a/b",
+     0,
+     0,
+     ""},
     {"IgnoreNameWithSeparatorNeverMatches", "a/{x:1}", "", {"a/x"}, "RD1 a", 1, 0},
     {"EmptyIgnoreListSkipsOnlyDotNames", "Thumbs.db:1 .hidden:1", "", {}, "RF Thumbs.db", 1, 0},
     {"ListingOrderKept", "z:1 a:1 m/{c:1 b:1}", "", kDefaultIgnore, "RF z | RF a | RD2 m", 4, 0},
     {"SecondaryOnlyEntriesFollowTheirFolder", "d/{a:1 e/{x:1}} f:1", "d/{e/{y:1} b:1} g:1",
      kDefaultIgnore, "RF d/a | RF d/e/x | LF d/e/y | LF d/b | RF f | LF g", 3, 3},
-    {"MatchedFolderWithNothingDifferent", "d/{a:1 e/{b:2}}", "d/{e/{b:2} a:1}", kDefaultIgnore,
-     "", 2, 2},
-    {"FailuresInScanOrder", "a/!13 b/{c/!2}", "z/!5", kDefaultIgnore,
-     "RD0 a | RD0 b | LD0 z", 0, 0, "/p/a 13 | /p/b/c 2 | /s/z 5"},
+    {"MatchedFolderWithNothingDifferent", "d/{a:1 e/{b:2}}", "d/{e/{b:2} a:1}", kDefaultIgnore, "",
+     2, 2},
+    {"FailuresInScanOrder", "a/!13 b/{c/!2}", "z/!5", kDefaultIgnore, "RD0 a | RD0 b | LD0 z", 0, 0,
+     "/p/a 13 | /p/b/c 2 | /s/z 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, CompareCases, testing::ValuesIn(kCases),

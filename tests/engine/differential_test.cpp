@@ -16,8 +16,9 @@
 namespace parvex::test {
 namespace {
 
-const std::vector<std::string> kNames = {"a", "b", "c", "A", "B", "ab", "a.b", "x y",
-                                         ".x", ".git", "Thumbs.db", "thumbs.db", "skip", "é"};
+const std::vector<std::string> kNames = {"a",         "b",         "c",    "A",  "B",
+                                         "ab",        "a.b",       "x y",  ".x", ".git",
+                                         "Thumbs.db", "thumbs.db", "skip", "é"};
 const std::vector<std::uint64_t> kSizes = {0, 1, 10, 4096, 4294967296ull, 4294967306ull};
 
 class TreeGenerator {
@@ -83,7 +84,9 @@ public:
     }
 
     bool Chance(double p) { return std::uniform_real_distribution<>(0, 1)(random_) < p; }
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
 
 private:
     FakeFileSystem& fs_;

@@ -48,8 +48,8 @@ struct Outcome {
 };
 
 Outcome CompareOnDisk(const std::string& primary, const std::string& secondary,
-            fs::FolderLister& lister = fs::SystemLister(),
-            const std::vector<std::string>& ignore = kDefaultIgnore) {
+                      fs::FolderLister& lister = fs::SystemLister(),
+                      const std::vector<std::string>& ignore = kDefaultIgnore) {
     Outcome outcome;
     CompareFolders(
         outcome.result, primary, secondary, ignore,
@@ -83,8 +83,8 @@ void MakeWorkedExample(const TempTree& t) {
 }
 
 const std::vector<Difference> kExamplePairs = {
-    {"RS", "a.txt"},    {"LF", "b.txt"},    {"LD1", "docs/new"}, {"RD1", "docs/old"},
-    {"RF", "docs/r2.doc"}, {"LF", "docs/r3.doc"}, {"LD2", "music"},   {"RD1", "pics"}};
+    {"RS", "a.txt"},       {"LF", "b.txt"},       {"LD1", "docs/new"}, {"RD1", "docs/old"},
+    {"RF", "docs/r2.doc"}, {"LF", "docs/r3.doc"}, {"LD2", "music"},    {"RD1", "pics"}};
 
 TEST(PosixCompare, WorkedExampleOnDisk) {
     TempTree t;
@@ -136,10 +136,10 @@ TEST(PosixCompare, NamesAreExactBytes) {
 TEST(PosixCompare, LinksAreFollowedAndCyclesStop) {
     TempTree t;
     t.File("p/real/f", 3);
-    t.Link("p/to-real", "real");           // a folder through a link
-    t.Link("p/to-file", "real/f");         // a file through a link: the target's size
+    t.Link("p/to-real", "real");            // a folder through a link
+    t.Link("p/to-file", "real/f");          // a file through a link: the target's size
     t.Link("p/dangling", "no-such-entry");  // the link's own size: 13 bytes
-    t.Link("p/real/loop", "..");           // back to the root: a cycle
+    t.Link("p/real/loop", "..");            // back to the root: a cycle
     t.File("s/real/f", 3);
     t.File("s/to-real/f", 3);
     t.File("s/to-file", 3);

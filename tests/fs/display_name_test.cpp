@@ -49,7 +49,10 @@ TEST(DisplayName, EveryByteStringRoundTrips) {
 }
 
 TEST(DisplayName, TypedLoneSurrogateCannotNameAFile) {
-    EXPECT_EQ(DisplayToNative(u"a\xd800" u"b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(DisplayToNative(u"a\xd800"
+                              u"b"),
+              "a\xef\xbf\xbd"
+              "b");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 namespace parvex::test {
 namespace {
 
-bool IsNameChar(char c) { return c != ' ' && c != ':' && c != '/' && c != '{' && c != '}'; }
+bool IsNameChar(char c) {
+    return c != ' ' && c != ':' && c != '/' && c != '{' && c != '}';
+}
 
 std::string_view TakeWhile(std::string_view& text, bool (*keep)(char)) {
     std::size_t n = 0;
@@ -21,12 +23,15 @@ std::string_view TakeWhile(std::string_view& text, bool (*keep)(char)) {
 std::uint64_t TakeNumber(std::string_view& text) {
     const std::string_view digits = TakeWhile(text, [](char c) { return c >= '0' && c <= '9'; });
     if (digits.empty()) {
-        throw std::invalid_argument("fake tree: number expected before '" + std::string(text) + "'");
+        throw std::invalid_argument("fake tree: number expected before '" + std::string(text) +
+                                    "'");
     }
     return std::stoull(std::string(digits));
 }
 
-void SkipSpaces(std::string_view& text) { TakeWhile(text, [](char c) { return c == ' '; }); }
+void SkipSpaces(std::string_view& text) {
+    TakeWhile(text, [](char c) { return c == ' '; });
+}
 
 }  // namespace
 

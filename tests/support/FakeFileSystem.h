@@ -19,9 +19,9 @@ struct FakeEntry {
 
     std::string name;
     bool isFolder = false;
-    std::uint64_t size = 0;               // files only
-    std::unique_ptr<FakeFolder> folder;   // folders only
-    FakeFolder* link = nullptr;           // a folder link back to an ancestor (non-owning)
+    std::uint64_t size = 0;              // files only
+    std::unique_ptr<FakeFolder> folder;  // folders only
+    FakeFolder* link = nullptr;          // a folder link back to an ancestor (non-owning)
 };
 
 struct FakeFolder {
