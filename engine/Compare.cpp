@@ -101,7 +101,9 @@ void Comparison::Finish(const Frame& frame) {
         // The report has passed everything below the owner.
         secondary_[frame.owner].settled = 1;
     }
-    tables_.resize(frame.tableOffset);
+    if (frame.tableSize > 0) {
+        tables_.resize(frame.tableOffset);  // the frame's index is the last one on the stack
+    }
 }
 
 void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 
 #include "engine/Compare.h"
@@ -33,10 +34,11 @@ public:
         }
         std::vector<std::string> names = kNames;
         std::shuffle(names.begin(), names.end(), random_);
-        names.resize(Pick(depth > 0 ? 7 : 4));
+        // Now and then a folder large enough for the engine to index its names.
+        names.resize(Chance(0.15) ? 12 + Pick(names.size() - 12) : Pick(depth > 0 ? 8 : 5));
         for (const std::string& name : names) {
             FakeEntry entry{name};
-            entry.isFolder = depth > 0 && Chance(0.35);
+            entry.isFolder = depth > 0 && Chance(0.4);
             if (entry.isFolder) {
                 entry.folder = Random(depth - 1);
             } else {
@@ -96,6 +98,7 @@ private:
 TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
     const std::vector<std::vector<std::string>> ignoreLists = {
         {"Thumbs.db"}, {}, {"skip", "ab", ".x"}, {"a", "b", "c", "d", "e", "f", "g", "h", "skip"}};
+    std::size_t totalPairs = 0, totalFailures = 0, totalFolderPairs = 0;
     for (std::uint32_t seed = 1; seed <= 600; ++seed) {
         FakeFileSystem fs;
         TreeGenerator generate(fs, seed);
@@ -125,7 +128,17 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         ASSERT_EQ(result.secondaryFileCount, literal.secondaryFileCount);
         ASSERT_EQ(Failures(failures), Failures(literalFailures));
         ASSERT_EQ(fs.OpenNow(), 0);
+        totalPairs += result.differences.size();
+        totalFailures += failures.size();
+        totalFolderPairs += std::ranges::count_if(
+            result.differences, [](const Difference& d) { return d.code[1] == 'D'; });
     }
+    // The generator must keep producing the cases it exists for.
+    EXPECT_GT(totalPairs, 600u * 5);
+    EXPECT_GT(totalFolderPairs, 600u);
+    EXPECT_GT(totalFailures, 100u);
+    std::printf("%zu pairs, %zu folder pairs, %zu failures\n", totalPairs, totalFolderPairs,
+                totalFailures);
 }
 
 }  // namespace
