@@ -1,0 +1,175 @@
+// Writes a pair of folder trees for benchmarks: PRIMARY with about N entries in a realistic
+// shape (depth 4 to 6, 10 to 60 entries a folder, about 85 % files), and SECONDARY, a copy
+// with about 1 % of the files removed, 1 % added and 1 % resized, and some folders removed
+// and added. Files are sparse, so a million of them take almost no disk. Deterministic: the
+// same seed gives the same trees (the listing order is still the file system's).
+//
+//   parvex-make-trees [--seed S] ENTRIES PRIMARY SECONDARY
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Node {
+    std::string name;
+    bool isFolder = false;
+    std::uint64_t size = 0;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed) : random_(seed) {}
+
+    std::unique_ptr<Node> Realistic(std::size_t entries) {
+        auto root = std::make_unique<Node>();
+        root->isFolder = true;
+        // Breadth first, so the budget spreads over the levels instead of one deep branch.
+        std::vector<std::pair<Node*, int>> queue = {{root.get(), 0}};
+        std::size_t made = 0;
+        for (std::size_t next = 0; next < queue.size() && made < entries; ++next) {
+            auto [folder, depth] = queue[next];
+            const std::size_t count = std::min<std::size_t>(Between(10, 60), entries - made);
+            for (std::size_t i = 0; i < count; ++i, ++made) {
+                const bool isFolder = depth < 6 && Chance(0.15);
+                auto child = isFolder ? NewFolder() : NewFile();
+                if (isFolder) {
+                    queue.emplace_back(child.get(), depth + 1);
+                }
+                folder->children.push_back(std::move(child));
+            }
+        }
+        return root;
+    }
+
+    std::unique_ptr<Node> Perturbed(const Node& original) {
+        auto copy = std::make_unique<Node>();
+        copy->name = original.name;
+        copy->isFolder = original.isFolder;
+        copy->size = original.size;
+        for (const auto& child : original.children) {
+            if (child->isFolder ? Chance(0.005) : Chance(0.01)) {
+                continue;  // removed
+            }
+            auto kept = Perturbed(*child);
+            if (!kept->isFolder && Chance(0.01)) {
+                kept->size = kept->size + 1 + Between(0, 1000);  // resized
+            }
+            copy->children.push_back(std::move(kept));
+        }
+        if (original.isFolder) {
+            for (std::size_t i = 0; i < original.children.size(); ++i) {
+                if (Chance(0.01)) {
+                    copy->children.push_back(NewFile());
+                }
+            }
+            if (Chance(0.005)) {
+                auto added = NewFolder();
+                for (int i = Between(1, 20); i > 0; --i) {
+                    added->children.push_back(NewFile());
+                }
+                copy->children.push_back(std::move(added));
+            }
+        }
+        return copy;
+    }
+
+private:
+    bool Chance(double p) { return std::uniform_real_distribution<>(0, 1)(random_) < p; }
+    int Between(int low, int high) { return std::uniform_int_distribution<>(low, high)(random_); }
+
+    std::string Name(int length) {
+        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+        std::string name;
+        for (int i = 0; i < length; ++i) {
+            name += kLetters[Between(0, sizeof kLetters - 2)];
+        }
+        return name + "-" + std::to_string(serial_++);  // unique within every folder
+    }
+    std::unique_ptr<Node> NewFolder() {
+        auto node = std::make_unique<Node>();
+        node->name = Name(Between(4, 14));
+        node->isFolder = true;
+        return node;
+    }
+    std::unique_ptr<Node> NewFile() {
+        static const char* const kExtensions[] = {".jpg", ".png", ".txt", ".pdf", ".mp3", ".doc"};
+        auto node = std::make_unique<Node>();
+        node->name = Name(Between(4, 16)) + kExtensions[Between(0, 5)];
+        // Sizes spread over many orders of magnitude, as in a photo or document archive.
+        node->size = static_cast<std::uint64_t>(std::exp(std::uniform_real_distribution<>(0, 20)(random_)));
+        return node;
+    }
+
+    std::mt19937_64 random_;
+    std::uint64_t serial_ = 0;
+};
+
+std::size_t Write(int parent, const Node& folder) {
+    std::size_t written = 0;
+    for (const auto& child : folder.children) {
+        const char* name = child->name.c_str();
+        if (child->isFolder) {
+            if (mkdirat(parent, name, 0755) != 0) {
+                std::perror(name);
+                std::exit(1);
+            }
+            const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            written += 1 + Write(fd, *child);
+            close(fd);
+        } else {
+            const int fd = openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 || ftruncate(fd, static_cast<off_t>(child->size)) != 0) {
+                std::perror(name);
+                std::exit(1);
+            }
+            close(fd);
+            written += 1;
+        }
+    }
+    return written;
+}
+
+std::size_t WriteTree(const char* path, const Node& root) {
+    if (mkdir(path, 0755) != 0) {
+        std::perror(path);
+        std::exit(1);
+    }
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::size_t written = Write(fd, root);
+    close(fd);
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t seed = 1;
+    int arg = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--seed") == 0) {
+        seed = std::strtoull(argv[2], nullptr, 10);
+        arg = 3;
+    }
+    if (argc - arg != 3) {
+        std::fprintf(stderr, "usage: parvex-make-trees [--seed S] ENTRIES PRIMARY SECONDARY\n");
+        return 2;
+    }
+    Generator generator(seed);
+    const auto primary = generator.Realistic(std::strtoull(argv[arg], nullptr, 10));
+    const auto secondary = generator.Perturbed(*primary);
+    const std::size_t a = WriteTree(argv[arg + 1], *primary);
+    const std::size_t b = WriteTree(argv[arg + 2], *secondary);
+    std::printf("%zu entries in %s, %zu in %s\n", a, argv[arg + 1], b, argv[arg + 2]);
+    return 0;
+}
