@@ -19,8 +19,8 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
-# Until the desktop program lands, `make run` shows the command-line companion on the demo trees.
-run: demo
+run: build
+	$(BUILD)/app/parvex
 
 # The two small trees of the worked example, compared by parvex-diff (exit status 1: differences).
 demo: build

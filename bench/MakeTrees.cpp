@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -90,7 +90,8 @@ private:
     int Between(int low, int high) { return std::uniform_int_distribution<>(low, high)(random_); }
 
     std::string Name(int length) {
-        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+        static const char kLetters[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
         std::string name;
         for (int i = 0; i < length; ++i) {
             name += kLetters[Between(0, sizeof kLetters - 2)];
@@ -108,7 +109,8 @@ private:
         auto node = std::make_unique<Node>();
         node->name = Name(Between(4, 16)) + kExtensions[Between(0, 5)];
         // Sizes spread over many orders of magnitude, as in a photo or document archive.
-        node->size = static_cast<std::uint64_t>(std::exp(std::uniform_real_distribution<>(0, 20)(random_)));
+        node->size =
+            static_cast<std::uint64_t>(std::exp(std::uniform_real_distribution<>(0, 20)(random_)));
         return node;
     }
 

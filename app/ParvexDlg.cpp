@@ -1,0 +1,85 @@
+#include "app/ParvexDlg.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "app/AboutDlg.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+
+namespace parvex {
+
+CParvexDlg::CParvexDlg(QWidget* parent) : CDialog(ParvexTemplate(), parent) {
+    m_hIcon = LoadAppIcon();
+    m_ignoreList.append("Thumbs.db");
+}
+
+std::span<const MessageMapEntry> CParvexDlg::GetMessageMap() const {
+    static const MessageMapEntry map[] = {
+        OnClicked(IDC_PICK_PRIMARY, &CParvexDlg::OnPickPrimary),
+        OnClicked(IDC_PICK_SECONDARY, &CParvexDlg::OnPickSecondary),
+        OnClicked(IDC_IGNORE, &CParvexDlg::OnIgnore),
+        OnClicked(IDC_START, &CParvexDlg::OnStart),
+        OnClicked(IDC_COPY, &CParvexDlg::OnCopy),
+        OnClicked(IDC_EXPLORE, &CParvexDlg::OnExplore),
+        OnNotify(LVN_ITEMCHANGED, IDC_RESULTS, &CParvexDlg::OnResultsItemChanged),
+        OnNotify(LVN_ITEMACTIVATE, IDC_RESULTS, &CParvexDlg::OnResultsItemActivate),
+    };
+    return map;
+}
+
+void CParvexDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_RESULTS, m_resultsList);
+    DDX_Text(pDX, IDC_PRIMARY, m_primaryRoot);
+    DDX_Text(pDX, IDC_SECONDARY, m_secondaryRoot);
+}
+
+BOOL CParvexDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        const CString strAboutMenu = LoadStringResource(IDS_ABOUTBOX);
+        if (!strAboutMenu.isEmpty()) {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+    SetIcon(m_hIcon, TRUE);
+
+    CRect rect;
+    m_resultsList.GetClientRect(&rect);
+    const int width = rect.Width() / 2;
+    m_resultsList.InsertColumn(0, "On Primary", LVCFMT_LEFT, width);
+    m_resultsList.InsertColumn(1, "On Secondary", LVCFMT_LEFT, width);
+    m_resultsList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
+                                   LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+    return TRUE;
+}
+
+void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        CDialog::OnSysCommand(nID, lParam);
+    }
+}
+
+QPoint MinimisedIconOrigin(int clientWidth, int clientHeight, int iconWidth, int iconHeight) {
+    return {(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
+}
+
+// Desktops draw minimised windows themselves; should one show the client area, it gets the
+// icon in its middle.
+void CParvexDlg::OnPaint() {
+    if (IsIconic()) {
+        QPainter painter(this);
+        const int cx = style()->pixelMetric(QStyle::PM_LargeIconSize);
+        const int cy = cx;
+        const QPoint origin = MinimisedIconOrigin(width(), height(), cx, cy);
+        m_hIcon.paint(&painter, QRect(origin, QSize(cx, cy)));
+    }
+}
+
+}  // namespace parvex

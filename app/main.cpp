@@ -1,0 +1,15 @@
+#include <QApplication>
+
+#include "app/ParvexApp.h"
+#include "res/Resources.h"
+
+namespace {
+parvex::CParvexApp theApp;  // the one application object
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName("org.parvex.Parvex");
+    QApplication::setWindowIcon(parvex::LoadAppIcon());
+    return theApp.Run(argv[0]);
+}

@@ -1,0 +1,340 @@
+#include "platform/ui/CDialog.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <new>
+
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/MessageBox.h"
+
+namespace parvex {
+namespace {
+
+// Windows' MulDiv: a · b / c, rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    return static_cast<int>((product >= 0 ? product + c / 2 : product - c / 2) / c);
+}
+
+DialogUnits UnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The average width of the 52 letters, rounded, as the dialog manager measures it.
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+WPARAM VirtualKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter ? VK_RETURN : static_cast<WPARAM>(key);
+}
+
+}  // namespace
+
+int DialogUnits::X(int units) const { return MulDiv(units, baseX, 4); }
+int DialogUnits::Y(int units) const { return MulDiv(units, baseY, 8); }
+
+void DDX_Control(CDataExchange* pDX, int id, CListCtrl& control) {
+    if (!control.GetView()) {
+        control.Attach(qobject_cast<ListView*>(pDX->m_pDlgWnd->GetDlgItem(id)));
+    }
+}
+
+void DDX_Text(CDataExchange* pDX, int id, CString& value) {
+    auto* edit = qobject_cast<QLineEdit*>(pDX->m_pDlgWnd->GetDlgItem(id));
+    if (pDX->m_bSaveAndValidate) {
+        value = edit->text();
+    } else {
+        edit->setText(value);
+    }
+}
+
+BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const CString& text) {
+    items_.push_back({nFlags, nIDNewItem, text});
+    return TRUE;
+}
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), template_(dialogTemplate), units_(UnitsOf(font())) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(template_.caption);
+    setFixedSize(units_.X(template_.cx), units_.Y(template_.cy));
+}
+
+CDialog::~CDialog() = default;
+
+void CDialog::Create() {
+    if (created_) {
+        return;
+    }
+    created_ = true;
+    CreateControls();
+    WireMessageMap();
+    BOOL focusFirst = TRUE;
+    Dispatch([&] { focusFirst = OnInitDialog(); });
+    if (focusFirst) {
+        for (const ControlTemplate& control : template_.controls) {
+            QWidget* widget = findChild<QWidget*>(QString::number(control.id));
+            if (widget && (control.styles & WS_TABSTOP) && widget->isEnabled()) {
+                widget->setFocus();
+                break;
+            }
+        }
+    }
+}
+
+int CDialog::DoModal() {
+    // A dialog given no owner is owned by the main window, as message boxes are.
+    QWidget* owner = AfxGetMainWnd();
+    if (!parentWidget() && owner && owner != this) {
+        setParent(owner, windowFlags());
+    }
+    Create();
+    return exec();
+}
+
+void CDialog::EndDialog(int result) { done(result); }
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange exchange(this, bSaveAndValidate);
+    DoDataExchange(&exchange);
+    return TRUE;
+}
+
+int CDialog::MessageBox(const CString& text, const CString& caption, UINT /*type*/) {
+    return ShowMessageBox(this, text, caption);
+}
+
+CMenu* CDialog::GetSystemMenu(BOOL /*revert*/) { return &systemMenu_; }
+
+void CDialog::SetIcon(const QIcon& icon, BOOL /*bigIcon*/) { setWindowIcon(icon); }
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (UpdateData(TRUE)) {
+        EndDialog(IDOK);
+    }
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnSysCommand(UINT /*nID*/, LPARAM /*lParam*/) { Default(); }
+
+void CDialog::Default() {
+    if ((currentSysCommand_ & 0xFFF0) == SC_CLOSE) {
+        Command(IDCANCEL);
+    }
+    // Moving, sizing and the rest belong to the window manager on Linux.
+}
+
+void CDialog::SendSysCommand(UINT nID, LPARAM lParam) {
+    const UINT previous = std::exchange(currentSysCommand_, nID);
+    Dispatch([&] { OnSysCommand(nID, lParam); });
+    currentSysCommand_ = previous;
+}
+
+void CDialog::Dispatch(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        ShowMessageBox(this, tr("Out of memory."));
+    } catch (const std::exception& failure) {
+        ShowMessageBox(this, QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        ShowMessageBox(this, tr("An unexpected error stopped this command."));
+    }
+}
+
+// IDOK and IDCANCEL go to the message map when it names them, else to OnOK and OnCancel.
+void CDialog::Command(int id) {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.code == BN_CLICKED && entry.id == id) {
+            Dispatch([&] { entry.handler(*this, nullptr, nullptr); });
+            return;
+        }
+    }
+    if (id == IDOK) {
+        Dispatch([&] { OnOK(); });
+    } else if (id == IDCANCEL) {
+        Dispatch([&] { OnCancel(); });
+    }
+}
+
+void CDialog::accept() { Command(IDOK); }
+void CDialog::reject() { Command(IDCANCEL); }
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter presses the focused push button; anywhere else it is the OK command.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+                button->click();
+            } else {
+                Command(IDOK);
+            }
+            return;
+        case Qt::Key_Escape:
+            Command(IDCANCEL);
+            return;
+        case Qt::Key_Space:
+            if (event->modifiers() == Qt::AltModifier) {
+                ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDialog::contextMenuEvent(QContextMenuEvent* event) {
+    QWidget* under = childAt(event->pos());
+    if (under == nullptr || qobject_cast<QLabel*>(under)) {
+        ShowSystemMenu(event->globalPos());
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
+
+void CDialog::ShowSystemMenu(const QPoint& globalPosition) {
+    QMenu menu(this);
+    menu.addAction(tr("Close"))->setData(SC_CLOSE);
+    for (const CMenu::Item& item : systemMenu_.items_) {
+        if (item.flags & MF_SEPARATOR) {
+            menu.addSeparator();
+        } else {
+            menu.addAction(item.text)->setData(item.id);
+        }
+    }
+    if (QAction* chosen = menu.exec(globalPosition)) {
+        SendSysCommand(chosen->data().toUInt());
+    }
+}
+
+void CDialog::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    Dispatch([&] { OnPaint(); });
+}
+
+bool CDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        MSG message{static_cast<QWidget*>(watched), WM_KEYDOWN,
+                    VirtualKey(static_cast<QKeyEvent*>(event)->key())};
+        BOOL handled = FALSE;
+        Dispatch([&] { handled = PreTranslateMessage(&message); });
+        if (handled) {
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CDialog::CreateControls() {
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& control : template_.controls) {
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case ControlKind::ListView:
+                widget = new ListView(control.styles, this);
+                break;
+            case ControlKind::Edit: {
+                auto* edit = new QLineEdit(this);
+                edit->setFrame(control.styles & WS_BORDER);
+                widget = edit;
+                break;
+            }
+            case ControlKind::PushButton: {
+                auto* button = new QPushButton(control.caption, this);
+                // Enter is the dialog's to route (see keyPressEvent), not Qt's default button.
+                button->setAutoDefault(false);
+                button->setDefault(control.styles & BS_DEFPUSHBUTTON);
+                widget = button;
+                break;
+            }
+            case ControlKind::Static: {
+                auto* label = new QLabel(control.caption, this);
+                label->setTextFormat(Qt::PlainText);
+                const Qt::Alignment horizontal = (control.styles & SS_RIGHT)    ? Qt::AlignRight
+                                                 : (control.styles & SS_CENTER) ? Qt::AlignHCenter
+                                                                                : Qt::AlignLeft;
+                label->setAlignment(horizontal | Qt::AlignTop);
+                widget = label;
+                break;
+            }
+            case ControlKind::Icon: {
+                auto* label = new QLabel(this);
+                label->setPixmap(QIcon(control.caption).pixmap(32, 32));
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                widget = label;
+                break;
+            }
+        }
+        if (control.id != -1) {
+            widget->setObjectName(QString::number(control.id));
+        }
+        widget->setGeometry(units_.X(control.x), units_.Y(control.y), units_.X(control.cx),
+                            units_.Y(control.cy));
+        widget->setEnabled(!(control.styles & WS_DISABLED));
+        if (!control.accessibleName.isEmpty()) {
+            widget->setAccessibleName(control.accessibleName);
+        }
+        if (!control.accessibleDescription.isEmpty()) {
+            widget->setAccessibleDescription(control.accessibleDescription);
+        }
+        if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        } else {
+            widget->setFocusPolicy((control.styles & WS_TABSTOP) ? Qt::StrongFocus
+                                                                 : Qt::ClickFocus);
+            widget->installEventFilter(this);
+            if (control.styles & WS_TABSTOP) {
+                if (previous) {
+                    setTabOrder(previous, widget);
+                }
+                previous = widget;
+            }
+        }
+    }
+}
+
+// Every button's click is a command with the button's id; list notifications go to the
+// map's entries for that list.
+void CDialog::WireMessageMap() {
+    for (const ControlTemplate& control : template_.controls) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(control.id))) {
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, id = control.id] { Command(id); });
+        }
+    }
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (auto* list = qobject_cast<ListView*>(GetDlgItem(entry.id))) {
+            connect(list, &ListView::Notify, this,
+                    [this, &entry](const NMLISTVIEW& notification) {
+                        if (notification.hdr.code != entry.code) {
+                            return;
+                        }
+                        NMLISTVIEW copy = notification;
+                        copy.hdr.idFrom = entry.id;
+                        LRESULT result = 0;
+                        Dispatch([&] { entry.handler(*this, &copy.hdr, &result); });
+                    });
+        }
+    }
+}
+
+}  // namespace parvex

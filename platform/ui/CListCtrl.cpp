@@ -1,0 +1,119 @@
+#include "platform/ui/CListCtrl.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace parvex {
+
+int CListCtrl::InsertColumn(int nCol, const CString& heading, int /*nFormat*/, int nWidth,
+                            int /*nSubItem*/) {
+    const int column = m_view->Model().InsertColumn(nCol, heading);
+    if (nWidth >= 0) {
+        m_view->header()->resizeSection(column, nWidth);
+    }
+    return column;
+}
+
+BOOL CListCtrl::DeleteColumn(int nCol) { return m_view->Model().RemoveColumn(nCol); }
+
+int CListCtrl::InsertItem(int nItem, const CString& text) {
+    return m_view->Model().InsertRow(nItem, text);
+}
+
+int CListCtrl::InsertItem(UINT /*nMask*/, int nItem, const CString& text) {
+    return InsertItem(nItem, text);
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const CString& text) {
+    return m_view->Model().SetText(nItem, nSubItem, text);
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
+    return m_view->Model().Text(nItem, nSubItem);
+}
+
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text,
+                        LPARAM lParam) {
+    if (nItem < 0 || nItem >= GetItemCount()) {
+        return FALSE;
+    }
+    if ((nMask & LVIF_TEXT) && !SetItemText(nItem, nSubItem, text)) {
+        return FALSE;
+    }
+    if (nMask & LVIF_PARAM) {
+        if (nSubItem != 0) {
+            return FALSE;
+        }
+        m_view->Model().SetData(nItem, lParam);
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR data) {
+    return m_view->Model().SetData(nItem, static_cast<LPARAM>(data));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const {
+    return static_cast<DWORD_PTR>(m_view->Model().Data(nItem));
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+    if (!(nMask & LVIS_SELECTED) || nItem < 0 || nItem >= GetItemCount()) {
+        return FALSE;
+    }
+    const QModelIndex index = m_view->Model().index(nItem, 0);
+    m_view->selectionModel()->select(
+        index, ((nState & LVIS_SELECTED) ? QItemSelectionModel::Select
+                                         : QItemSelectionModel::Deselect) |
+                   QItemSelectionModel::Rows);
+    return TRUE;
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+    if (!(nFlags & LVNI_SELECTED)) {
+        return -1;
+    }
+    for (const auto& [first, last] : m_view->SelectedRuns()) {
+        if (last > nItem) {
+            return std::max(first, nItem + 1);
+        }
+    }
+    return -1;
+}
+
+UINT CListCtrl::GetSelectedCount() const {
+    UINT count = 0;
+    for (const auto& [first, last] : m_view->SelectedRuns()) {
+        count += static_cast<UINT>(last - first + 1);
+    }
+    return count;
+}
+
+int CListCtrl::GetItemCount() const { return m_view->Model().Rows(); }
+
+BOOL CListCtrl::DeleteItem(int nItem) { return m_view->Model().RemoveRow(nItem); }
+
+BOOL CListCtrl::DeleteAllItems() {
+    m_view->Model().Clear();
+    return TRUE;
+}
+
+// The area inside the border, less a vertical scroll bar when one shows.
+void CListCtrl::GetClientRect(CRect* rect) const {
+    const QRect inside = m_view->contentsRect();
+    int width = inside.width();
+    if (m_view->verticalScrollBar()->isVisible()) {
+        width -= m_view->verticalScrollBar()->width();
+    }
+    *rect = CRect{0, 0, width, inside.height()};
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD styles) {
+    const DWORD previous = m_view->ExtendedStyle();
+    m_view->SetExtendedStyle(styles);
+    return previous;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const { return m_view->ExtendedStyle(); }
+
+}  // namespace parvex

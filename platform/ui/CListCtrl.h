@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ui/ListView.h"
+#include "platform/ui/Win.h"
+
+namespace parvex {
+
+// The dialog's handle on a report list control; attached to the control by DDX_Control.
+// Every operation works on the rows of the attached ListView.
+class CListCtrl {
+public:
+    void Attach(ListView* view) { m_view = view; }
+    ListView* GetView() const { return m_view; }
+
+    int InsertColumn(int nCol, const CString& heading, int nFormat = LVCFMT_LEFT,
+                     int nWidth = -1, int nSubItem = -1);
+    BOOL DeleteColumn(int nCol);
+
+    int InsertItem(int nItem, const CString& text);
+    int InsertItem(UINT nMask, int nItem, const CString& text);
+    BOOL SetItemText(int nItem, int nSubItem, const CString& text);
+    CString GetItemText(int nItem, int nSubItem) const;
+    // Sets what the mask names: LVIF_TEXT the text of sub-item nSubItem, LVIF_PARAM the
+    // item data (sub-item 0 only).
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam);
+    BOOL SetItemData(int nItem, DWORD_PTR data);
+    DWORD_PTR GetItemData(int nItem) const;
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+
+    // With LVNI_SELECTED: the first selected row after nItem (-1 starts before row 0).
+    int GetNextItem(int nItem, int nFlags) const;
+    UINT GetSelectedCount() const;
+    int GetItemCount() const;
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+
+    void GetClientRect(CRect* rect) const;
+    DWORD SetExtendedStyle(DWORD styles);
+    DWORD GetExtendedStyle() const;
+
+private:
+    ListView* m_view = nullptr;  // non-owning; the dialog owns its controls
+};
+
+}  // namespace parvex

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/ui/Win.h"
+
+namespace parvex {
+
+// The application object: one static instance, constructed before Qt exists; Run() is called
+// once the QApplication is up.
+class CWinApp {
+public:
+    CWinApp();
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // Takes the display name from the executable and calls InitInstance.
+    int Run(const char* argv0);
+    virtual BOOL InitInstance() { return TRUE; }
+    // Windows keeps settings under this key; Parvex stores nothing, so it only notes the name.
+    void SetRegistryKey(const CString& key) { m_registryKey = key; }
+
+    CString m_pszAppName;  // the executable's file name without its extension
+    QWidget* m_pMainWnd = nullptr;
+
+private:
+    CString m_registryKey;
+};
+
+CWinApp* AfxGetApp();
+QWidget* AfxGetMainWnd();
+CString AfxGetAppName();
+
+// No common controls to register on Linux: Qt's widgets are always available.
+inline BOOL InitCommonControlsEx() { return TRUE; }
+
+}  // namespace parvex

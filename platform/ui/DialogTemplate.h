@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "platform/ui/Win.h"
+
+namespace parvex {
+
+enum class ControlKind { ListView, Edit, PushButton, Static, Icon };
+
+// One control of a dialog template: position and size in dialog units.
+struct ControlTemplate {
+    int id;  // -1 for controls nothing refers to
+    ControlKind kind;
+    QString caption;
+    int x, y, cx, cy;
+    DWORD styles;
+    QString accessibleName = {};  // for controls whose caption does not name them
+    QString accessibleDescription = {};
+};
+
+struct DialogTemplate {
+    int id;
+    QString caption;
+    int cx, cy;  // dialog units
+    DWORD styles;
+    std::vector<ControlTemplate> controls;  // in tab order
+};
+
+// Dialog units to pixels for a font: x · average character width / 4, y · height / 8.
+struct DialogUnits {
+    int baseX;
+    int baseY;
+    int X(int units) const;
+    int Y(int units) const;
+};
+
+}  // namespace parvex

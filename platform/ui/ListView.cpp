@@ -1,0 +1,135 @@
+#include "platform/ui/ListView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace parvex {
+namespace {
+
+// Draws the grid lines and underlines the row under the mouse when the styles ask for them.
+class ListDelegate final : public QStyledItemDelegate {
+public:
+    ListDelegate(const ListView& view) : QStyledItemDelegate(const_cast<ListView*>(&view)), view_(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if ((view_.ExtendedStyle() & LVS_EX_UNDERLINEHOT) &&
+            (option->state & QStyle::State_MouseOver)) {
+            option->font.setUnderline(true);
+        }
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (view_.ExtendedStyle() & LVS_EX_GRIDLINES) {
+            painter->save();
+            painter->setPen(option.palette.color(QPalette::Midlight));
+            painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            painter->restore();
+        }
+    }
+
+private:
+    const ListView& view_;
+};
+
+}  // namespace
+
+ListView::ListView(DWORD styles, QWidget* parent) : QTreeView(parent), model_(this) {
+    setModel(&model_);
+    setItemDelegate(new ListDelegate(*this));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);  // lets the view place a million rows without measuring them
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode((styles & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                              : QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setMouseTracking(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header()->setVisible(!(styles & LVS_NOCOLUMNHEADER));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListView::OnSelectionChanged);
+}
+
+void ListView::SetExtendedStyle(DWORD styles) {
+    extendedStyle_ = styles;
+    setAllColumnsShowFocus(styles & LVS_EX_FULLROWSELECT);
+    viewport()->update();
+}
+
+std::vector<std::pair<int, int>> ListView::SelectedRuns() const {
+    std::vector<std::pair<int, int>> runs;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        runs.emplace_back(range.top(), range.bottom());
+    }
+    std::ranges::sort(runs);
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& run : runs) {
+        if (!merged.empty() && run.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, run.second);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    return merged;
+}
+
+// One notification per change, naming the first newly selected row, or the first row that
+// lost its selection when none was selected.
+void ListView::OnSelectionChanged(const QItemSelection& selected,
+                                  const QItemSelection& deselected) {
+    const auto lowest = [](const QItemSelection& selection) {
+        int row = -1;
+        for (const QItemSelectionRange& range : selection) {
+            row = row < 0 ? range.top() : std::min(row, range.top());
+        }
+        return row;
+    };
+    NMLISTVIEW notification;
+    notification.hdr.code = LVN_ITEMCHANGED;
+    notification.uChanged = LVIF_STATE;
+    notification.iItem = lowest(selected);
+    if (notification.iItem >= 0) {
+        notification.uNewState = LVIS_SELECTED;
+    } else {
+        notification.iItem = lowest(deselected);
+        notification.uOldState = LVIS_SELECTED;
+    }
+    emit Notify(notification);
+}
+
+void ListView::Activate(int row) {
+    NMLISTVIEW notification;
+    notification.hdr.code = LVN_ITEMACTIVATE;
+    notification.iItem = row;
+    emit Notify(notification);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();  // Enter on the list activates; it does not end the dialog
+        Activate(currentIndex().isValid() ? currentIndex().row() : -1);
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeView::mouseDoubleClickEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && (extendedStyle_ & LVS_EX_TWOCLICKACTIVATE)) {
+        Activate(index.row());
+    }
+}
+
+}  // namespace parvex

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QTreeView>
+
+#include "platform/ui/ListModel.h"
+#include "platform/ui/Win.h"
+
+namespace parvex {
+
+// The report-style list control: a flat QTreeView over a ListModel. It reports selection
+// changes and activation (double click, Enter) as list notifications.
+class ListView final : public QTreeView {
+    Q_OBJECT
+
+public:
+    ListView(DWORD styles, QWidget* parent);
+
+    ListModel& Model() { return model_; }
+    const ListModel& Model() const { return model_; }
+    void SetExtendedStyle(DWORD styles);
+    DWORD ExtendedStyle() const { return extendedStyle_; }
+
+    // Selected rows, lowest first, as merged intervals [first, last].
+    std::vector<std::pair<int, int>> SelectedRuns() const;
+
+signals:
+    void Notify(const parvex::NMLISTVIEW& notification);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void Activate(int row);
+
+    ListModel model_;
+    DWORD extendedStyle_ = 0;
+};
+
+}  // namespace parvex

@@ -1,0 +1,87 @@
+#include "res/Resources.h"
+
+#include "res/resource.h"
+
+// The resources live in a static library, so they are registered by hand, once.
+static void RegisterResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(parvex);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace parvex {
+
+namespace {
+constexpr DWORD kDialogStyles =
+    DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr const char* kIconPath = ":/res/parvex-32.png";
+}  // namespace
+
+const DialogTemplate& AboutTemplate() {
+    RegisterResources();
+    static const DialogTemplate about{
+        IDD_ABOUTBOX,
+        "About Parvex",
+        190,
+        73,
+        kDialogStyles,
+        {
+            {-1, ControlKind::Icon, kIconPath, 11, 17, 21, 20, SS_ICON},
+            {-1, ControlKind::Static, "Parvex Version 1.1", 47, 15, 119, 8,
+             SS_CENTER | SS_NOPREFIX | WS_GROUP},
+            {-1, ControlKind::Static, "\u00A9 2026 Parvex developers", 47, 26, 119, 8,
+             SS_CENTER | WS_GROUP},
+            {IDOK, ControlKind::PushButton, "OK", 133, 50, 50, 16,
+             BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+        }};
+    return about;
+}
+
+const DialogTemplate& ParvexTemplate() {
+    static const DialogTemplate parvex{
+        IDD_PARVEX_DIALOG,
+        "Parvex",
+        740,
+        440,
+        kDialogStyles | WS_VISIBLE,
+        {
+            {IDC_RESULTS, ControlKind::ListView, "", 7, 27, 726, 388,
+             LVS_REPORT | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP,
+             "Results"},
+            {IDC_PRIMARY, ControlKind::Edit, "", 63, 7, 166, 14,
+             ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "Primary"},
+            {IDC_SECONDARY, ControlKind::Edit, "", 354, 7, 166, 14,
+             ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "Secondary"},
+            {IDC_PICK_PRIMARY, ControlKind::PushButton, "Pick...", 235, 7, 50, 14, WS_TABSTOP, "",
+             "Choose the Primary folder"},
+            {IDC_PICK_SECONDARY, ControlKind::PushButton, "Pick...", 527, 7, 50, 14, WS_TABSTOP,
+             "", "Choose the Secondary folder"},
+            {-1, ControlKind::Static, "Secondary", 301, 9, 49, 8, SS_RIGHT | WS_GROUP},
+            {-1, ControlKind::Static, "Primary", 10, 8, 49, 8, SS_RIGHT | WS_GROUP},
+            {IDC_START, ControlKind::PushButton, "START", 683, 7, 50, 14, WS_TABSTOP},
+            {IDC_IGNORE, ControlKind::PushButton, "Ignore...", 607, 7, 50, 14, WS_TABSTOP},
+            {IDC_COPY, ControlKind::PushButton, "Copy", 683, 419, 50, 14,
+             WS_TABSTOP | WS_DISABLED},
+            {IDC_EXPLORE, ControlKind::PushButton, "Explore", 621, 419, 50, 14,
+             WS_TABSTOP | WS_DISABLED},
+        }};
+    return parvex;
+}
+
+CString LoadStringResource(UINT id) {
+    switch (id) {
+        case IDS_ABOUTBOX:
+            return "&About Parvex...";
+        default:
+            return {};
+    }
+}
+
+QIcon LoadAppIcon() {
+    RegisterResources();
+    return QIcon(kIconPath);
+}
+
+}  // namespace parvex

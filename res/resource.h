@@ -1,0 +1,36 @@
+#pragma once
+
+// Identifiers of the dialogs, controls, strings and icon.
+
+// Dialog templates.
+#define IDD_ABOUTBOX 100
+#define IDD_PARVEX_DIALOG 102
+#define IDD_IGNORE 129
+
+// Strings.
+#define IDS_ABOUTBOX 101
+
+// Icons.
+#define IDR_MAINFRAME 128
+
+// Controls of the main dialog.
+#define IDC_RESULTS 1000
+#define IDC_PRIMARY 1001
+#define IDC_SECONDARY 1002
+#define IDC_PICK_PRIMARY 1003
+#define IDC_PICK_SECONDARY 1004
+#define IDC_START 1005
+#define IDC_IGNORE 1006
+#define IDC_COPY 1007
+#define IDC_EXPLORE 1008
+
+// Controls of the ignore list editor.
+#define IDC_NAMES 1009
+#define IDC_DELETE 1010
+#define IDC_ADD 1011
+#define IDC_NAME 1012
+#define IDC_CANCEL_BUTTON 1014
+#define IDC_OK_BUTTON 1015
+
+// The About item of the system menu.
+#define IDM_ABOUTBOX 0x0010

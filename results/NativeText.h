@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "platform/fs/DisplayName.h"
+#include "platform/ui/Win.h"
+
+namespace parvex {
+
+// Names and paths cross between the file system (bytes) and the screen (text) only here.
+inline CString ToDisplay(const std::string& native) {
+    return QString::fromStdU16String(fs::NativeToDisplay(native));
+}
+
+inline std::string ToNative(const CString& display) {
+    return fs::DisplayToNative(display.toStdU16String());
+}
+
+}  // namespace parvex

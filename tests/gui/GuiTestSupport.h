@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace parvex::test {
+
+// Runs `act` on the next modal window that opens above `below` (a dialog's nested loop
+// blocks the test, so the test acts from a timer inside that loop). Polls on a timer until
+// the window is there; gives up after `attempts` polls, or when `below` is destroyed.
+inline void OnNextModal(QWidget* below, std::function<void(QWidget*)> act, int attempts = 500) {
+    QTimer::singleShot(10, below, [below, act = std::move(act), attempts]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != below) {
+            act(modal);
+        } else if (attempts > 0) {
+            OnNextModal(below, std::move(act), attempts - 1);
+        }
+    });
+}
+
+}  // namespace parvex::test

@@ -1,0 +1,369 @@
+// The main dialog and the dialog layer under it: start state, layout, keys, system menu,
+// failure handling and the report list.
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "app/AboutDlg.h"
+#include "app/ParvexApp.h"
+#include "app/ParvexDlg.h"
+#include "platform/ui/MessageBox.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+#include "tests/gui/GuiTestSupport.h"
+
+using namespace parvex;
+using parvex::test::OnNextModal;
+
+namespace {
+
+// A dialog whose buttons fail, to see the standard failure handling at work.
+class FailingDlg : public CDialog {
+public:
+    FailingDlg() : CDialog(Template()) {}
+    void Throw() { throw std::runtime_error("the disk went away"); }
+    void RunOutOfMemory() { throw std::bad_alloc(); }
+
+protected:
+    std::span<const MessageMapEntry> GetMessageMap() const override {
+        static const MessageMapEntry map[] = {OnClicked(1, &FailingDlg::Throw),
+                                              OnClicked(2, &FailingDlg::RunOutOfMemory)};
+        return map;
+    }
+
+private:
+    static const DialogTemplate& Template() {
+        static const DialogTemplate dialog{
+            900, "Failing", 100, 40, WS_CAPTION,
+            {{1, ControlKind::PushButton, "Throw", 5, 5, 40, 14, WS_TABSTOP},
+             {2, ControlKind::PushButton, "Memory", 50, 5, 40, 14, WS_TABSTOP}}};
+        return dialog;
+    }
+};
+
+template <class Widget>
+Widget* Item(const CDialog& dialog, int id) {
+    auto* widget = qobject_cast<Widget*>(dialog.GetDlgItem(id));
+    if (!widget) {
+        qFatal("control %d missing or of another kind", id);
+    }
+    return widget;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startState() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+        QCOMPARE(Item<QLineEdit>(dlg, IDC_PRIMARY)->text(), QString("H:\\OurPhotos"));
+        QCOMPARE(Item<QLineEdit>(dlg, IDC_SECONDARY)->text(),
+                 QString("X:\\.y\\storage\\storage\\OurPhotos"));
+        QCOMPARE(dlg.m_ignoreList, QStringList{"Thumbs.db"});
+        QCOMPARE(dlg.m_resultsList.GetItemCount(), 0);
+        ListView* list = dlg.m_resultsList.GetView();
+        QCOMPARE(list->model()->columnCount(), 2);
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QString("On Primary"));
+        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(),
+                 QString("On Secondary"));
+        QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QCOMPARE(dlg.m_resultsList.GetExtendedStyle(), DWORD{0x8A1});
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!dlg.windowIcon().isNull());
+    }
+
+    // Both columns get half the client width, an odd pixel dropped; the width follows the
+    // font, so two font sizes give both an odd and an even width.
+    void columnsShareTheClientWidth() {
+        const QFont original = QApplication::font();
+        bool seen[2] = {false, false};
+        for (int size = 7; size <= 14 && !(seen[0] && seen[1]); ++size) {
+            QFont font = original;
+            font.setPixelSize(size);
+            QApplication::setFont(font);
+            CParvexDlg dlg;
+            dlg.Create();
+            CRect client;
+            dlg.m_resultsList.GetClientRect(&client);
+            const QHeaderView* header = dlg.m_resultsList.GetView()->header();
+            QCOMPARE(header->sectionSize(0), client.Width() / 2);
+            QCOMPARE(header->sectionSize(1), client.Width() / 2);
+            seen[client.Width() % 2] = true;
+        }
+        QApplication::setFont(original);
+        QVERIFY2(seen[0] && seen[1], "no font size gave both an odd and an even width");
+    }
+
+    void controlsSitWhereTheTemplatePutsThem() {
+        CParvexDlg dlg;
+        dlg.Create();
+        const DialogUnits& units = dlg.Units();
+        QVERIFY(units.baseX > 0 && units.baseY > 0);
+        QCOMPARE(dlg.size(), QSize(units.X(740), units.Y(440)));
+        QCOMPARE(dlg.minimumSize(), dlg.maximumSize());  // fixed size
+        int checked = 0;
+        QWidget* previous = nullptr;
+        QSet<QWidget*> controls;
+        for (const ControlTemplate& control : ParvexTemplate().controls) {
+            controls.insert(dlg.GetDlgItem(control.id));
+        }
+        const auto nextControl = [&](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (!controls.contains(next)) {
+                next = next->nextInFocusChain();
+            }
+            return next;
+        };
+        for (const ControlTemplate& control : ParvexTemplate().controls) {
+            if (control.id == -1) {
+                continue;
+            }
+            QWidget* widget = dlg.GetDlgItem(control.id);
+            QVERIFY(widget);
+            QCOMPARE(widget->geometry(), QRect(units.X(control.x), units.Y(control.y),
+                                               units.X(control.cx), units.Y(control.cy)));
+            if (previous) {
+                QCOMPARE(nextControl(previous), widget);  // tab order of the template
+            }
+            previous = widget;
+            ++checked;
+        }
+        QCOMPARE(checked, 9);
+        QCOMPARE(Item<QPushButton>(dlg, IDC_START)->text(), QString("START"));
+        QCOMPARE(Item<QPushButton>(dlg, IDC_IGNORE)->text(), QString("Ignore..."));
+        for (QPushButton* button : dlg.findChildren<QPushButton*>()) {
+            QVERIFY(!button->isDefault());
+        }
+        QStringList labels;
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            labels << label->text();
+        }
+        labels.sort();
+        QCOMPARE(labels, (QStringList{"Primary", "Secondary"}));
+    }
+
+    void controlsHaveSpokenNames() {
+        CParvexDlg dlg;
+        dlg.Create();
+        const auto name = [&](int id) {
+            return QAccessible::queryAccessibleInterface(dlg.GetDlgItem(id))
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(name(IDC_RESULTS), QString("Results"));
+        QCOMPARE(name(IDC_PRIMARY), QString("Primary"));
+        QCOMPARE(name(IDC_SECONDARY), QString("Secondary"));
+        QCOMPARE(name(IDC_START), QString("START"));
+        QCOMPARE(name(IDC_PICK_PRIMARY), QString("Pick..."));
+        QCOMPARE(dlg.GetDlgItem(IDC_PICK_SECONDARY)->accessibleDescription(),
+                 QString("Choose the Secondary folder"));
+    }
+
+    void enterInAnEditTakesTheTextsAndEnds() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        Item<QLineEdit>(dlg, IDC_PRIMARY)->setText("/typed/p");
+        Item<QLineEdit>(dlg, IDC_SECONDARY)->setText("/typed/s");
+        QTest::keyClick(dlg.GetDlgItem(IDC_SECONDARY), Qt::Key_Return);
+        QCOMPARE(dlg.result(), IDOK);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.m_primaryRoot, QString("/typed/p"));
+        QCOMPARE(dlg.m_secondaryRoot, QString("/typed/s"));
+    }
+
+    void escapeEndsWithoutTakingTheTexts() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        Item<QLineEdit>(dlg, IDC_PRIMARY)->setText("/typed/p");
+        QTest::keyClick(dlg.GetDlgItem(IDC_PRIMARY), Qt::Key_Escape);
+        QCOMPARE(dlg.result(), IDCANCEL);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.m_primaryRoot, QString("H:\\OurPhotos"));
+    }
+
+    void closeBoxCancels() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        dlg.close();
+        QCOMPARE(dlg.result(), IDCANCEL);
+    }
+
+    void aboutBoxFromTheSystemMenu_data() {
+        QTest::addColumn<uint>("command");
+        QTest::addColumn<bool>("opensAbout");
+        QTest::newRow("0x0010") << 0x0010u << true;
+        QTest::newRow("0x001F") << 0x001Fu << true;
+        QTest::newRow("0x0020") << 0x0020u << false;
+        QTest::newRow("SC_MOVE") << SC_MOVE << false;
+    }
+    void aboutBoxFromTheSystemMenu() {
+        QFETCH(uint, command);
+        QFETCH(bool, opensAbout);
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        QString seenTitle;
+        QStringList seenTexts;
+        OnNextModal(&dlg, [&](QWidget* modal) {
+            seenTitle = modal->windowTitle();
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                seenTexts << label->text();
+            }
+            QTest::keyClick(modal, Qt::Key_Return);  // the About box's OK is its default
+        });
+        dlg.SendSysCommand(command);
+        if (opensAbout) {
+            QCOMPARE(seenTitle, QString("About Parvex"));
+            QVERIFY(seenTexts.contains("Parvex Version 1.1"));
+        } else {
+            QVERIFY(seenTitle.isEmpty());
+            QVERIFY(dlg.isVisible());
+        }
+    }
+
+    void systemMenuCloseCancels() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        dlg.SendSysCommand(SC_CLOSE);
+        QCOMPARE(dlg.result(), IDCANCEL);
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void aFailingHandlerShowsAMessageAndTheDialogRuns() {
+        QStringList shown;
+        MessageBoxOverride recorder([&](QWidget*, const CString& text, const CString& caption) {
+            shown << caption + ": " + text;
+            return IDOK;
+        });
+        FailingDlg dlg;
+        dlg.Create();
+        dlg.show();
+        QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+        QCOMPARE(shown, (QStringList{AfxGetAppName() + ": the disk went away",
+                                     AfxGetAppName() + ": Out of memory."}));
+        QVERIFY(dlg.isVisible());
+    }
+
+    void realMessageBoxHasOneOkButtonAndTheAppName() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        QString title, text;
+        int buttons = 0;
+        OnNextModal(&dlg, [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            title = box->windowTitle();
+            text = box->text();
+            buttons = box->buttons().size();
+            QVERIFY(box->icon() == QMessageBox::NoIcon);
+            box->accept();
+        });
+        dlg.MessageBox("File copy failed");
+        QCOMPARE(text, QString("File copy failed"));
+        QCOMPARE(title, AfxGetAppName());
+        QCOMPARE(buttons, 1);
+    }
+
+    void minimisedIconIsCentred_data() {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QPoint>("origin");
+        QTest::newRow("as large as the icon") << QSize(32, 32) << QPoint(0, 0);
+        QTest::newRow("even") << QSize(100, 64) << QPoint(34, 16);
+        QTest::newRow("odd") << QSize(101, 65) << QPoint(35, 17);
+        QTest::newRow("smaller, toward zero") << QSize(30, 29) << QPoint(0, -1);
+    }
+    void minimisedIconIsCentred() {
+        QFETCH(QSize, client);
+        QFETCH(QPoint, origin);
+        QCOMPARE(MinimisedIconOrigin(client.width(), client.height(), 32, 32), origin);
+    }
+
+    void listSelectionAndNotificationsWithManyRows() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        CListCtrl& list = dlg.m_resultsList;
+        constexpr int kRows = 1000000;
+        for (int row = 0; row < kRows; ++row) {
+            list.InsertItem(row, QString::number(row));
+            list.SetItem(row, 0, LVIF_PARAM, {}, row % 2);
+        }
+        QCOMPARE(list.GetItemCount(), kRows);
+        QCOMPARE(list.GetItemText(kRows - 1, 0), QString::number(kRows - 1));
+        QCOMPARE(list.GetItemData(kRows - 1), DWORD_PTR{1});
+        QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), -1);
+
+        QSignalSpy changes(list.GetView(), &ListView::Notify);
+        list.SetItemState(900000, LVIS_SELECTED, LVIS_SELECTED);
+        list.SetItemState(70, LVIS_SELECTED, LVIS_SELECTED);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.last().at(0).value<NMLISTVIEW>().iItem, 70);
+        QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), 70);
+        QCOMPARE(list.GetNextItem(70, LVNI_SELECTED), 900000);
+        QCOMPARE(list.GetSelectedCount(), 2u);
+        QVERIFY(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());  // the dialog heard about it
+
+        list.GetView()->selectAll();
+        QCOMPARE(list.GetSelectedCount(), static_cast<UINT>(kRows));
+        list.SetItemState(0, 0, LVIS_SELECTED);
+        QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), 1);
+        list.GetView()->clearSelection();
+        QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
+
+        QVERIFY(list.DeleteItem(5));
+        QCOMPARE(list.GetItemText(5, 0), QString("6"));
+        QVERIFY(list.DeleteAllItems());
+        QCOMPARE(list.GetItemCount(), 0);
+    }
+
+    void singleSelectionAndNoHeaderStyles() {
+        static const DialogTemplate names{
+            901, "Names", 100, 100, WS_CAPTION,
+            {{7, ControlKind::ListView, "", 2, 2, 90, 90,
+              LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER | WS_TABSTOP}}};
+        CDialog dlg(names);
+        dlg.Create();
+        auto* view = Item<ListView>(dlg, 7);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(view->header()->isHidden());
+    }
+
+    // Look at the picture before a change to the dialog lands: PARVEX_GRAB=folder.
+    void grabForInspection() {
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QPixmap picture = dlg.grab();
+        QVERIFY(!picture.isNull());
+        if (const QByteArray folder = qgetenv("PARVEX_GRAB"); !folder.isEmpty()) {
+            picture.save(QString::fromLocal8Bit(folder) + "/main-dialog.png");
+            CAboutDlg about;
+            about.Create();
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            about.grab().save(QString::fromLocal8Bit(folder) + "/about.png");
+        }
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
