@@ -50,8 +50,8 @@ void CParvexDlg::OnStart() {
     CRect rect;
     m_resultsList.GetClientRect(&rect);
     const int width = rect.Width() / 2;
-    m_resultsList.InsertColumn(0, QString::asprintf("On Primary (%d files)", result.primaryFileCount),
-                               LVCFMT_LEFT, width);
+    m_resultsList.InsertColumn(
+        0, QString::asprintf("On Primary (%d files)", result.primaryFileCount), LVCFMT_LEFT, width);
     m_resultsList.InsertColumn(
         1, QString::asprintf("On Secondary (%d files)", result.secondaryFileCount), LVCFMT_LEFT,
         width);

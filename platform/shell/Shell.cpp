@@ -1,8 +1,8 @@
 #include "platform/shell/Shell.h"
 
 #include <QDesktopServices>
-#include <filesystem>
 #include <QUrl>
+#include <filesystem>
 
 namespace parvex {
 namespace {

@@ -35,8 +35,12 @@ WPARAM VirtualKey(int key) {
 
 }  // namespace
 
-int DialogUnits::X(int units) const { return MulDiv(units, baseX, 4); }
-int DialogUnits::Y(int units) const { return MulDiv(units, baseY, 8); }
+int DialogUnits::X(int units) const {
+    return MulDiv(units, baseX, 4);
+}
+int DialogUnits::Y(int units) const {
+    return MulDiv(units, baseY, 8);
+}
 
 void DDX_Control(CDataExchange* pDX, int id, CListCtrl& control) {
     if (!control.GetView()) {
@@ -98,7 +102,9 @@ int CDialog::DoModal() {
     return exec();
 }
 
-void CDialog::EndDialog(int result) { done(result); }
+void CDialog::EndDialog(int result) {
+    done(result);
+}
 
 QWidget* CDialog::GetDlgItem(int id) const {
     return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
@@ -114,9 +120,13 @@ int CDialog::MessageBox(const CString& text, const CString& caption, UINT /*type
     return ShowMessageBox(this, text, caption);
 }
 
-CMenu* CDialog::GetSystemMenu(BOOL /*revert*/) { return &systemMenu_; }
+CMenu* CDialog::GetSystemMenu(BOOL /*revert*/) {
+    return &systemMenu_;
+}
 
-void CDialog::SetIcon(const QIcon& icon, BOOL /*bigIcon*/) { setWindowIcon(icon); }
+void CDialog::SetIcon(const QIcon& icon, BOOL /*bigIcon*/) {
+    setWindowIcon(icon);
+}
 
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
@@ -129,9 +139,13 @@ void CDialog::OnOK() {
     }
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
-void CDialog::OnSysCommand(UINT /*nID*/, LPARAM /*lParam*/) { Default(); }
+void CDialog::OnSysCommand(UINT /*nID*/, LPARAM /*lParam*/) {
+    Default();
+}
 
 void CDialog::Default() {
     if ((currentSysCommand_ & 0xFFF0) == SC_CLOSE) {
@@ -173,8 +187,12 @@ void CDialog::Command(int id) {
     }
 }
 
-void CDialog::accept() { Command(IDOK); }
-void CDialog::reject() { Command(IDCANCEL); }
+void CDialog::accept() {
+    Command(IDOK);
+}
+void CDialog::reject() {
+    Command(IDCANCEL);
+}
 
 void CDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
@@ -323,16 +341,15 @@ void CDialog::WireMessageMap() {
     }
     for (const MessageMapEntry& entry : GetMessageMap()) {
         if (auto* list = qobject_cast<ListView*>(GetDlgItem(entry.id))) {
-            connect(list, &ListView::Notify, this,
-                    [this, &entry](const NMLISTVIEW& notification) {
-                        if (notification.hdr.code != entry.code) {
-                            return;
-                        }
-                        NMLISTVIEW copy = notification;
-                        copy.hdr.idFrom = entry.id;
-                        LRESULT result = 0;
-                        Dispatch([&] { entry.handler(*this, &copy.hdr, &result); });
-                    });
+            connect(list, &ListView::Notify, this, [this, &entry](const NMLISTVIEW& notification) {
+                if (notification.hdr.code != entry.code) {
+                    return;
+                }
+                NMLISTVIEW copy = notification;
+                copy.hdr.idFrom = entry.id;
+                LRESULT result = 0;
+                Dispatch([&] { entry.handler(*this, &copy.hdr, &result); });
+            });
         }
     }
 }

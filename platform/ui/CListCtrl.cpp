@@ -14,7 +14,9 @@ int CListCtrl::InsertColumn(int nCol, const CString& heading, int /*nFormat*/, i
     return column;
 }
 
-BOOL CListCtrl::DeleteColumn(int nCol) { return m_view->Model().RemoveColumn(nCol); }
+BOOL CListCtrl::DeleteColumn(int nCol) {
+    return m_view->Model().RemoveColumn(nCol);
+}
 
 int CListCtrl::InsertItem(int nItem, const CString& text) {
     return m_view->Model().InsertRow(nItem, text);
@@ -32,8 +34,7 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
     return m_view->Model().Text(nItem, nSubItem);
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text,
-                        LPARAM lParam) {
+BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam) {
     if (nItem < 0 || nItem >= GetItemCount()) {
         return FALSE;
     }
@@ -63,9 +64,9 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     }
     const QModelIndex index = m_view->Model().index(nItem, 0);
     m_view->selectionModel()->select(
-        index, ((nState & LVIS_SELECTED) ? QItemSelectionModel::Select
-                                         : QItemSelectionModel::Deselect) |
-                   QItemSelectionModel::Rows);
+        index,
+        ((nState & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
     return TRUE;
 }
 
@@ -89,9 +90,13 @@ UINT CListCtrl::GetSelectedCount() const {
     return count;
 }
 
-int CListCtrl::GetItemCount() const { return m_view->Model().Rows(); }
+int CListCtrl::GetItemCount() const {
+    return m_view->Model().Rows();
+}
 
-BOOL CListCtrl::DeleteItem(int nItem) { return m_view->Model().RemoveRow(nItem); }
+BOOL CListCtrl::DeleteItem(int nItem) {
+    return m_view->Model().RemoveRow(nItem);
+}
 
 BOOL CListCtrl::DeleteAllItems() {
     m_view->Model().Clear();
@@ -114,6 +119,8 @@ DWORD CListCtrl::SetExtendedStyle(DWORD styles) {
     return previous;
 }
 
-DWORD CListCtrl::GetExtendedStyle() const { return m_view->ExtendedStyle(); }
+DWORD CListCtrl::GetExtendedStyle() const {
+    return m_view->ExtendedStyle();
+}
 
 }  // namespace parvex

@@ -12,8 +12,8 @@ public:
     void Attach(ListView* view) { m_view = view; }
     ListView* GetView() const { return m_view; }
 
-    int InsertColumn(int nCol, const CString& heading, int nFormat = LVCFMT_LEFT,
-                     int nWidth = -1, int nSubItem = -1);
+    int InsertColumn(int nCol, const CString& heading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
     BOOL DeleteColumn(int nCol);
 
     int InsertItem(int nItem, const CString& text);

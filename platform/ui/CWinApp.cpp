@@ -8,7 +8,9 @@ namespace {
 CWinApp* theApp = nullptr;
 }
 
-CWinApp::CWinApp() { theApp = this; }
+CWinApp::CWinApp() {
+    theApp = this;
+}
 
 CWinApp::~CWinApp() {
     if (theApp == this) {
@@ -23,8 +25,12 @@ int CWinApp::Run(const char* argv0) {
     return 0;
 }
 
-CWinApp* AfxGetApp() { return theApp; }
-QWidget* AfxGetMainWnd() { return theApp ? theApp->m_pMainWnd : nullptr; }
+CWinApp* AfxGetApp() {
+    return theApp;
+}
+QWidget* AfxGetMainWnd() {
+    return theApp ? theApp->m_pMainWnd : nullptr;
+}
 
 CString AfxGetAppName() {
     return theApp && !theApp->m_pszAppName.isEmpty() ? theApp->m_pszAppName

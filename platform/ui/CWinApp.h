@@ -33,6 +33,8 @@ QWidget* AfxGetMainWnd();
 CString AfxGetAppName();
 
 // No common controls to register on Linux: Qt's widgets are always available.
-inline BOOL InitCommonControlsEx() { return TRUE; }
+inline BOOL InitCommonControlsEx() {
+    return TRUE;
+}
 
 }  // namespace parvex

@@ -116,6 +116,8 @@ bool ListModel::SetData(int row, LPARAM value) {
     return true;
 }
 
-LPARAM ListModel::Data(int row) const { return row >= 0 && row < Rows() ? rows_[row].data : 0; }
+LPARAM ListModel::Data(int row) const {
+    return row >= 0 && row < Rows() ? rows_[row].data : 0;
+}
 
 }  // namespace parvex

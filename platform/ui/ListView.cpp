@@ -12,7 +12,7 @@ namespace {
 // Draws the grid lines and underlines the row under the mouse when the styles ask for them.
 class ListDelegate final : public QStyledItemDelegate {
 public:
-    ListDelegate(const ListView& view) : QStyledItemDelegate(const_cast<ListView*>(&view)), view_(view) {}
+    explicit ListDelegate(ListView& view) : QStyledItemDelegate(&view), view_(view) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -21,6 +21,10 @@ protected:
             (option->state & QStyle::State_MouseOver)) {
             option->font.setUnderline(true);
         }
+    }
+    // Room for a grid line below the text, so it never covers underscores.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 3);
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {

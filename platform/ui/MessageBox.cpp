@@ -27,6 +27,8 @@ int ShowMessageBox(QWidget* owner, const CString& text, const CString& caption) 
 MessageBoxOverride::MessageBoxOverride(MessageBoxPresenter presenter)
     : previous_(std::exchange(Presenter(), std::move(presenter))) {}
 
-MessageBoxOverride::~MessageBoxOverride() { Presenter() = std::move(previous_); }
+MessageBoxOverride::~MessageBoxOverride() {
+    Presenter() = std::move(previous_);
+}
 
 }  // namespace parvex

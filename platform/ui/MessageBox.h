@@ -13,8 +13,8 @@ namespace parvex {
 int ShowMessageBox(QWidget* owner, const CString& text, const CString& caption = {});
 
 // Tests replace the real box with a recorder; the returned guard puts the real one back.
-using MessageBoxPresenter = std::function<int(QWidget* owner, const CString& text,
-                                              const CString& caption)>;
+using MessageBoxPresenter =
+    std::function<int(QWidget* owner, const CString& text, const CString& caption)>;
 class MessageBoxOverride {
 public:
     explicit MessageBoxOverride(MessageBoxPresenter presenter);

@@ -18,8 +18,7 @@ struct MessageMapEntry {
 // ON_BN_CLICKED: a button's click runs a member handler without arguments.
 template <class Dialog>
 MessageMapEntry OnClicked(int id, void (Dialog::*handler)()) {
-    return {BN_CLICKED, id,
-            [handler](CDialog& dialog, NMHDR*, LRESULT*) {
+    return {BN_CLICKED, id, [handler](CDialog& dialog, NMHDR*, LRESULT*) {
                 (static_cast<Dialog&>(dialog).*handler)();
             }};
 }

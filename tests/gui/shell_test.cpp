@@ -40,7 +40,11 @@ protected:
 private:
     static const DialogTemplate& Template() {
         static const DialogTemplate dialog{
-            900, "Failing", 100, 40, WS_CAPTION,
+            900,
+            "Failing",
+            100,
+            40,
+            WS_CAPTION,
             {{1, ControlKind::PushButton, "Throw", 5, 5, 40, 14, WS_TABSTOP},
              {2, ControlKind::PushButton, "Memory", 50, 5, 40, 14, WS_TABSTOP}}};
         return dialog;
@@ -76,8 +80,7 @@ private slots:
         ListView* list = dlg.m_resultsList.GetView();
         QCOMPARE(list->model()->columnCount(), 2);
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QString("On Primary"));
-        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(),
-                 QString("On Secondary"));
+        QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QString("On Secondary"));
         QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
         QVERIFY(!dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
@@ -336,7 +339,11 @@ private slots:
 
     void singleSelectionAndNoHeaderStyles() {
         static const DialogTemplate names{
-            901, "Names", 100, 100, WS_CAPTION,
+            901,
+            "Names",
+            100,
+            100,
+            WS_CAPTION,
             {{7, ControlKind::ListView, "", 2, 2, 90, 90,
               LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER | WS_TABSTOP}}};
         CDialog dlg(names);

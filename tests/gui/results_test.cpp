@@ -1,0 +1,290 @@
+// START fills the results list from a comparison of real folders; Explore opens the folders
+// of the first selected row; the selection enables the action buttons.
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QtTest>
+#include <algorithm>
+
+#include "app/ParvexDlg.h"
+#include "res/resource.h"
+#include "tests/gui/RecordingShell.h"
+#include "tests/support/TempTree.h"
+
+using namespace parvex;
+using parvex::test::RecordingShell;
+using parvex::test::TempTree;
+
+namespace {
+
+struct Row {
+    QString primary, secondary;
+    DWORD_PTR side;
+    bool operator<(const Row& other) const {
+        return std::tie(primary, secondary, side) <
+               std::tie(other.primary, other.secondary, other.side);
+    }
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const CListCtrl& list) {
+    std::vector<Row> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        rows.push_back({list.GetItemText(i, 0), list.GetItemText(i, 1), list.GetItemData(i)});
+    }
+    return rows;
+}
+
+void MakeWorkedExample(const TempTree& t) {
+    t.File("p/.git/HEAD", 1);
+    t.File("p/a.txt", 100);
+    t.File("p/docs/old/x.doc", 5);
+    t.File("p/docs/r1.doc", 10);
+    t.File("p/docs/r2.doc", 20);
+    t.File("p/pics/p1.jpg", 50);
+    t.File("p/Thumbs.db", 7);
+    t.File("s/a.txt", 120);
+    t.File("s/b.txt", 3);
+    t.File("s/docs/new/y.doc", 1);
+    t.File("s/docs/r1.doc", 10);
+    t.File("s/docs/r3.doc", 30);
+    t.File("s/music/m1.mp3", 4);
+    t.File("s/music/sub/m2.mp3", 6);
+}
+
+class Dialog {
+public:
+    Dialog() {
+        dlg.SetShell(shell);
+        dlg.Create();
+        dlg.show();
+    }
+    void Start(const QString& primary, const QString& secondary) {
+        Edit(IDC_PRIMARY)->setText(primary);
+        Edit(IDC_SECONDARY)->setText(secondary);
+        QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+    }
+    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
+    QString Caption(int column) {
+        return dlg.m_resultsList.GetView()->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    void AddRow(const QString& primary, const QString& secondary, LPARAM side) {
+        const int row = dlg.m_resultsList.GetItemCount();
+        dlg.m_resultsList.InsertItem(row, primary);
+        dlg.m_resultsList.SetItemText(row, 1, secondary);
+        dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
+    }
+    void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
+    void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
+
+    RecordingShell shell;
+    CParvexDlg dlg;
+};
+
+}  // namespace
+
+class ResultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startShowsTheWorkedExample() {
+        TempTree t;
+        MakeWorkedExample(t);
+        Dialog d;
+        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+
+        std::vector<Row> rows = Rows(d.dlg.m_resultsList);
+        std::sort(rows.begin(), rows.end());
+        const std::vector<Row> expected = {
+            {"!! File missing", "b.txt", 1},
+            {"!! File missing", "docs/r3.doc", 1},
+            {"!! Folder missing (contains 1 items)", "docs/new", 1},
+            {"!! Folder missing (contains 2 items)", "music", 1},
+            {"a.txt", "!! Exists, different size", 0},
+            {"docs/old", "!! Folder missing (contains 1 items)", 0},
+            {"docs/r2.doc", "!! File missing", 0},
+            {"pics", "!! Folder missing (contains 1 items)", 0},
+        };
+        QCOMPARE(rows, expected);
+        QCOMPARE(d.Caption(0), QString("On Primary (5 files)"));
+        QCOMPARE(d.Caption(1), QString("On Secondary (7 files)"));
+        CRect client;
+        d.dlg.m_resultsList.GetClientRect(&client);
+        QCOMPARE(d.dlg.m_resultsList.GetView()->header()->sectionSize(1), client.Width() / 2);
+        QVERIFY(QApplication::overrideCursor() == nullptr);  // the wait cursor is gone
+
+        // Unchanged trees, pressed again: the same rows in the same order.
+        const std::vector<Row> first = Rows(d.dlg.m_resultsList);
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QCOMPARE(Rows(d.dlg.m_resultsList), first);
+    }
+
+    void identicalTreesGiveNoRowsButCountedCaptions() {
+        TempTree t;
+        t.File("p/one", 1);
+        Dialog d;
+        d.AddRow("stale", "row", 0);
+        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "p"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
+        QCOMPARE(d.Caption(0), QString("On Primary (1 files)"));
+        QCOMPARE(d.Caption(1), QString("On Secondary (1 files)"));
+    }
+
+    void unlistableRootCountsZero() {
+        TempTree t;
+        t.File("s/f", 1);
+        t.Folder("s/empty");
+        Dialog d;
+        d.Start(QString::fromStdString(t / "missing"), QString::fromStdString(t / "s"));
+        std::vector<Row> rows = Rows(d.dlg.m_resultsList);
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (std::vector<Row>{{"!! File missing", "f", 1},
+                                         {"!! Folder missing (contains 0 items)", "empty", 1}}));
+        QCOMPARE(d.Caption(0), QString("On Primary (0 files)"));
+    }
+
+    // A name that is not UTF-8 is shown escaped and comes back as its exact bytes.
+    void oddNamesRoundTripToExplore() {
+        TempTree t;
+        t.File("p/d\xe9/caf\xe9", 1);
+        t.Folder("s/d\xe9");
+        Dialog d;
+        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+        QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString::fromUtf16(u"d\xdce9/caf\xdce9"));
+        d.Select(0);
+        d.Explore();
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{t / "s/d\xe9", t / "p/d\xe9"}));
+    }
+
+    void exploreOpensTheOtherSideThenItsOwn_data() {
+        QTest::addColumn<QString>("primaryRoot");
+        QTest::addColumn<QString>("secondaryRoot");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("primary side, top level") << "/p" << "/s" << "a.txt" << 0
+                                                 << QStringList{"/s", "/p"};
+        QTest::newRow("secondary side, deep") << "/p" << "/s" << "sub/deep/x.jpg" << 1
+                                              << QStringList{"/p/sub/deep", "/s/sub/deep"};
+        QTest::newRow("any non-zero flag is the secondary side")
+            << "/p" << "/s" << "x" << 7 << QStringList{"/p", "/s"};
+        QTest::newRow("root ending in a separator, top level")
+            << "/" << "/s" << "a.txt" << 1 << QStringList{"/", "/s"};
+        QTest::newRow("root ending in a separator, nested")
+            << "/p/" << "/s" << "sub/a.txt" << 1 << QStringList{"/p//sub", "/s/sub"};
+        QTest::newRow("empty root") << "" << "/s" << "a.txt" << 1 << QStringList{"", "/s"};
+    }
+    void exploreOpensTheOtherSideThenItsOwn() {
+        QFETCH(QString, primaryRoot);
+        QFETCH(QString, secondaryRoot);
+        QFETCH(QString, path);
+        QFETCH(int, side);
+        QFETCH(QStringList, folders);
+        Dialog d;
+        d.dlg.m_primaryRoot = primaryRoot;
+        d.dlg.m_secondaryRoot = secondaryRoot;
+        const QString message = "!! File missing";
+        d.AddRow(side == 0 ? path : message, side == 0 ? message : path, side);
+        d.Select(0);
+        d.Explore();
+        std::vector<std::string> expected;
+        for (const QString& folder : folders) {
+            expected.push_back(folder.toStdString());
+        }
+        QCOMPARE(d.shell.folders, expected);
+    }
+
+    void exploreUsesTheLowestSelectedRowOnly() {
+        Dialog d;
+        d.dlg.m_primaryRoot = "/p";
+        d.dlg.m_secondaryRoot = "/s";
+        d.AddRow("zero/a", "!! File missing", 0);
+        d.AddRow("one/b", "!! File missing", 0);
+        d.AddRow("two/c", "!! File missing", 0);
+        d.Select(2);
+        d.Select(1);
+        d.Explore();
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{"/s/one", "/p/one"}));
+    }
+
+    void nothingSelectedExploresNothing() {
+        Dialog d;
+        d.AddRow("a", "!! File missing", 0);
+        d.dlg.GetDlgItem(IDC_EXPLORE)->setEnabled(true);  // as a stale state could leave it
+        d.Explore();
+        d.dlg.OnResultsItemActivate(nullptr, std::make_unique<LRESULT>().get());
+        QVERIFY(d.shell.folders.empty());
+    }
+
+    void typedRootsCountOnlyAfterStart() {
+        TempTree t;
+        t.File("p/sub/only-here", 1);
+        t.Folder("s/sub");
+        Dialog d;
+        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        d.Edit(IDC_PRIMARY)->setText("/elsewhere");
+        d.Select(0);
+        d.Explore();
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{t / "s/sub", t / "p/sub"}));
+    }
+
+    void activatingARowExploresTheFirstSelectedRow() {
+        Dialog d;
+        d.dlg.m_primaryRoot = "/p";
+        d.dlg.m_secondaryRoot = "/s";
+        d.AddRow("one/a", "!! File missing", 0);
+        d.AddRow("two/b", "!! File missing", 0);
+        d.Select(0);
+        ListView* view = d.dlg.m_resultsList.GetView();
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        // A double click selects the row it hits; Enter activates the current row.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{"/s/two", "/p/two"}));
+        d.shell.folders.clear();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{"/s/two", "/p/two"}));
+        QVERIFY(d.dlg.isVisible());  // Enter on the list does not end the dialog
+    }
+
+    void selectionEnablesBothButtons() {
+        Dialog d;
+        d.AddRow("a", "!! File missing", 0);
+        d.AddRow("b", "!! File missing", 0);
+        QWidget* copy = d.dlg.GetDlgItem(IDC_COPY);
+        QWidget* explore = d.dlg.GetDlgItem(IDC_EXPLORE);
+        d.Select(1);
+        QVERIFY(copy->isEnabled() && explore->isEnabled());
+        d.Select(0);
+        d.dlg.m_resultsList.SetItemState(1, 0, LVIS_SELECTED);
+        QVERIFY(copy->isEnabled() && explore->isEnabled());
+        d.dlg.m_resultsList.SetItemState(0, 0, LVIS_SELECTED);
+        QVERIFY(!copy->isEnabled() && !explore->isEnabled());
+    }
+
+    // Look at the filled list before a change to it lands: PARVEX_GRAB=folder.
+    void grabFilledList() {
+        TempTree t;
+        for (int i = 0; i < 300; ++i) {
+            t.File("p/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) + ".jpg",
+                   i % 3 ? 100 : 200);
+            if (i % 5) {
+                t.File("s/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) +
+                           ".jpg",
+                       100);
+            }
+        }
+        Dialog d;
+        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        QVERIFY(d.dlg.m_resultsList.GetItemCount() > 100);
+        d.Select(3);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
+        if (const QByteArray folder = qgetenv("PARVEX_GRAB"); !folder.isEmpty()) {
+            d.dlg.grab().save(QString::fromLocal8Bit(folder) + "/results.png");
+        }
+    }
+};
+
+QTEST_MAIN(ResultsTest)
+#include "results_test.moc"
