@@ -4,7 +4,10 @@
 // and added. Files are sparse, so a million of them take almost no disk. Deterministic: the
 // same seed gives the same trees (the listing order is still the file system's).
 //
-//   parvex-make-trees [--seed S] ENTRIES PRIMARY SECONDARY
+//   parvex-make-trees [--seed S] [--rate R] ENTRIES PRIMARY SECONDARY
+//
+// R (default 0.01) is the share of files removed, of files added and of files resized; half
+// of it, the share of folders removed and added.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +33,7 @@ struct Node {
 
 class Generator {
 public:
-    explicit Generator(std::uint64_t seed) : random_(seed) {}
+    Generator(std::uint64_t seed, double rate) : random_(seed), rate_(rate) {}
 
     std::unique_ptr<Node> Realistic(std::size_t entries) {
         auto root = std::make_unique<Node>();
@@ -42,7 +45,8 @@ public:
             auto [folder, depth] = queue[next];
             const std::size_t count = std::min<std::size_t>(Between(10, 60), entries - made);
             for (std::size_t i = 0; i < count; ++i, ++made) {
-                const bool isFolder = depth < 6 && Chance(0.15);
+                // More folders near the top, so the budget is reached within six levels.
+                const bool isFolder = depth < 6 && Chance(depth < 2 ? 0.3 : 0.15);
                 auto child = isFolder ? NewFolder() : NewFile();
                 if (isFolder) {
                     queue.emplace_back(child.get(), depth + 1);
@@ -59,22 +63,22 @@ public:
         copy->isFolder = original.isFolder;
         copy->size = original.size;
         for (const auto& child : original.children) {
-            if (child->isFolder ? Chance(0.005) : Chance(0.01)) {
+            if (child->isFolder ? Chance(rate_ / 2) : Chance(rate_)) {
                 continue;  // removed
             }
             auto kept = Perturbed(*child);
-            if (!kept->isFolder && Chance(0.01)) {
+            if (!kept->isFolder && Chance(rate_)) {
                 kept->size = kept->size + 1 + Between(0, 1000);  // resized
             }
             copy->children.push_back(std::move(kept));
         }
         if (original.isFolder) {
             for (std::size_t i = 0; i < original.children.size(); ++i) {
-                if (Chance(0.01)) {
+                if (Chance(rate_)) {
                     copy->children.push_back(NewFile());
                 }
             }
-            if (Chance(0.005)) {
+            if (Chance(rate_ / 2)) {
                 auto added = NewFolder();
                 for (int i = Between(1, 20); i > 0; --i) {
                     added->children.push_back(NewFile());
@@ -115,6 +119,7 @@ private:
     }
 
     std::mt19937_64 random_;
+    double rate_;
     std::uint64_t serial_ = 0;
 };
 
@@ -158,16 +163,23 @@ std::size_t WriteTree(const char* path, const Node& root) {
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 1;
+    double rate = 0.01;
     int arg = 1;
-    if (argc > 2 && std::strcmp(argv[1], "--seed") == 0) {
-        seed = std::strtoull(argv[2], nullptr, 10);
-        arg = 3;
+    for (; arg + 1 < argc && argv[arg][0] == '-'; arg += 2) {
+        if (std::strcmp(argv[arg], "--seed") == 0) {
+            seed = std::strtoull(argv[arg + 1], nullptr, 10);
+        } else if (std::strcmp(argv[arg], "--rate") == 0) {
+            rate = std::strtod(argv[arg + 1], nullptr);
+        } else {
+            break;
+        }
     }
     if (argc - arg != 3) {
-        std::fprintf(stderr, "usage: parvex-make-trees [--seed S] ENTRIES PRIMARY SECONDARY\n");
+        std::fprintf(stderr,
+                     "usage: parvex-make-trees [--seed S] [--rate R] ENTRIES PRIMARY SECONDARY\n");
         return 2;
     }
-    Generator generator(seed);
+    Generator generator(seed, rate);
     const auto primary = generator.Realistic(std::strtoull(argv[arg], nullptr, 10));
     const auto secondary = generator.Perturbed(*primary);
     const std::size_t a = WriteTree(argv[arg + 1], *primary);

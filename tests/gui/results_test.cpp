@@ -8,32 +8,16 @@
 
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
-#include "tests/gui/RecordingShell.h"
+#include "tests/gui/DialogDriver.h"
 #include "tests/support/TempTree.h"
 
 using namespace parvex;
-using parvex::test::RecordingShell;
+using parvex::test::Dialog;
+using parvex::test::Row;
+using parvex::test::Rows;
 using parvex::test::TempTree;
 
 namespace {
-
-struct Row {
-    QString primary, secondary;
-    DWORD_PTR side;
-    bool operator<(const Row& other) const {
-        return std::tie(primary, secondary, side) <
-               std::tie(other.primary, other.secondary, other.side);
-    }
-    bool operator==(const Row&) const = default;
-};
-
-std::vector<Row> Rows(const CListCtrl& list) {
-    std::vector<Row> rows;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        rows.push_back({list.GetItemText(i, 0), list.GetItemText(i, 1), list.GetItemData(i)});
-    }
-    return rows;
-}
 
 void MakeWorkedExample(const TempTree& t) {
     t.File("p/.git/HEAD", 1);
@@ -51,35 +35,6 @@ void MakeWorkedExample(const TempTree& t) {
     t.File("s/music/m1.mp3", 4);
     t.File("s/music/sub/m2.mp3", 6);
 }
-
-class Dialog {
-public:
-    Dialog() {
-        dlg.SetShell(shell);
-        dlg.Create();
-        dlg.show();
-    }
-    void Start(const QString& primary, const QString& secondary) {
-        Edit(IDC_PRIMARY)->setText(primary);
-        Edit(IDC_SECONDARY)->setText(secondary);
-        QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
-    }
-    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
-    QString Caption(int column) {
-        return dlg.m_resultsList.GetView()->model()->headerData(column, Qt::Horizontal).toString();
-    }
-    void AddRow(const QString& primary, const QString& secondary, LPARAM side) {
-        const int row = dlg.m_resultsList.GetItemCount();
-        dlg.m_resultsList.InsertItem(row, primary);
-        dlg.m_resultsList.SetItemText(row, 1, secondary);
-        dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
-    }
-    void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
-    void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
-
-    RecordingShell shell;
-    CParvexDlg dlg;
-};
 
 }  // namespace
 
@@ -163,17 +118,28 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("side");
         QTest::addColumn<QStringList>("folders");
-        QTest::newRow("primary side, top level") << "/p" << "/s" << "a.txt" << 0
-                                                 << QStringList{"/s", "/p"};
-        QTest::newRow("secondary side, deep") << "/p" << "/s" << "sub/deep/x.jpg" << 1
-                                              << QStringList{"/p/sub/deep", "/s/sub/deep"};
+        QTest::newRow("primary side, top level") << "/p"
+                                                 << "/s"
+                                                 << "a.txt" << 0 << QStringList{"/s", "/p"};
+        QTest::newRow("secondary side, deep")
+            << "/p"
+            << "/s"
+            << "sub/deep/x.jpg" << 1 << QStringList{"/p/sub/deep", "/s/sub/deep"};
         QTest::newRow("any non-zero flag is the secondary side")
-            << "/p" << "/s" << "x" << 7 << QStringList{"/p", "/s"};
+            << "/p"
+            << "/s"
+            << "x" << 7 << QStringList{"/p", "/s"};
         QTest::newRow("root ending in a separator, top level")
-            << "/" << "/s" << "a.txt" << 1 << QStringList{"/", "/s"};
+            << "/"
+            << "/s"
+            << "a.txt" << 1 << QStringList{"/", "/s"};
         QTest::newRow("root ending in a separator, nested")
-            << "/p/" << "/s" << "sub/a.txt" << 1 << QStringList{"/p//sub", "/s/sub"};
-        QTest::newRow("empty root") << "" << "/s" << "a.txt" << 1 << QStringList{"", "/s"};
+            << "/p/"
+            << "/s"
+            << "sub/a.txt" << 1 << QStringList{"/p//sub", "/s/sub"};
+        QTest::newRow("empty root") << ""
+                                    << "/s"
+                                    << "a.txt" << 1 << QStringList{"", "/s"};
     }
     void exploreOpensTheOtherSideThenItsOwn() {
         QFETCH(QString, primaryRoot);
@@ -270,9 +236,9 @@ private slots:
             t.File("p/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) + ".jpg",
                    i % 3 ? 100 : 200);
             if (i % 5) {
-                t.File("s/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) +
-                           ".jpg",
-                       100);
+                t.File(
+                    "s/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) + ".jpg",
+                    100);
             }
         }
         Dialog d;

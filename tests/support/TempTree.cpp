@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,7 @@ void MakeParents(const std::string& path) {
     }
 }
 
-std::vector<std::string> Names(int fd) {
+std::vector<std::string> Names(int fd) {  // hidden ones too, "." and ".." aside
     std::vector<std::string> names;
     DIR* dir = fdopendir(dup(fd));
     if (!dir) {
@@ -82,6 +83,44 @@ void TempTree::File(const std::string& relative, std::uint64_t size) const {
         Fail("cannot create file", path);
     }
     close(fd);
+}
+
+void TempTree::Write(const std::string& relative, const std::string& content) const {
+    const std::string path = *this / relative;
+    MakeParents(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 ||
+        write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        Fail("cannot write file", path);
+    }
+    close(fd);
+}
+
+std::string TempTree::Read(const std::string& relative) const {
+    const std::string path = *this / relative;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot read file", path);
+    }
+    std::string content;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return content;
+}
+
+std::vector<std::string> TempTree::Names(const std::string& relative) const {
+    const std::string path = *this / relative;
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Fail("cannot list", path);
+    }
+    std::vector<std::string> names = parvex::test::Names(fd);
+    close(fd);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void TempTree::Link(const std::string& relative, const std::string& target) const {

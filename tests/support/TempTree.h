@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace parvex::test {
 
@@ -20,6 +21,10 @@ public:
     // Each creates the missing folders above the entry first.
     void Folder(const std::string& relative) const;
     void File(const std::string& relative, std::uint64_t size) const;  // sparse
+    void Write(const std::string& relative, const std::string& content) const;
+    std::string Read(const std::string& relative) const;
+    // The names in a folder, sorted; hidden ones too.
+    std::vector<std::string> Names(const std::string& relative) const;
     void Link(const std::string& relative, const std::string& target) const;
     // A chain of `depth` folders named `name` below `relative`, with one file of `size` bytes
     // named `file` at the bottom; descriptor-relative, since its path is far beyond PATH_MAX.

@@ -1,0 +1,75 @@
+// Times "START" in the main dialog, headless, against the engine alone on the same trees:
+// filling the results list must not dominate the run.
+//
+//   QT_QPA_PLATFORM=offscreen parvex-start-bench PRIMARY SECONDARY [RUNS]
+
+#include <QApplication>
+#include <QLineEdit>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/ParvexDlg.h"
+#include "engine/Compare.h"
+#include "platform/fs/PosixFolderLister.h"
+#include "res/resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <class Action>
+double Seconds(Action&& action) {
+    const auto start = Clock::now();
+    action();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: parvex-start-bench PRIMARY SECONDARY [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const std::string primary = argv[1], secondary = argv[2];
+
+    std::vector<double> engine, start;
+    std::size_t pairs = 0;
+    for (int run = 0; run <= runs; ++run) {  // run 0 warms the cache
+        const double seconds = Seconds([&] {
+            parvex::ComparisonResult result;
+            parvex::CompareFolders(result, primary, secondary, {"Thumbs.db"}, {},
+                                   parvex::fs::SystemLister());
+            pairs = result.differences.size();
+        });
+        if (run > 0) {
+            engine.push_back(seconds);
+        }
+    }
+
+    parvex::CParvexDlg dlg;
+    dlg.Create();
+    dlg.show();
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->setText(QString::fromStdString(primary));
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))
+        ->setText(QString::fromStdString(secondary));
+    for (int run = 0; run < runs; ++run) {
+        start.push_back(Seconds([&] {
+            dlg.OnStart();
+            QApplication::processEvents();  // the list lays itself out and paints
+        }));
+    }
+    const double e = Median(engine), s = Median(start);
+    std::printf("pairs %zu, rows %d\nengine %.3f s, START to filled list %.3f s, ratio %.2f\n",
+                pairs, dlg.m_resultsList.GetItemCount(), e, s, s / e);
+    return 0;
+}

@@ -1,0 +1,496 @@
+#include "platform/fs/FileCopy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/fs/FaultInjection.h"
+#include "platform/fs/FolderLister.h"
+
+namespace parvex::fs {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+FolderId IdOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Opens a folder by path; a path too long for one call is walked a name at a time.
+Descriptor OpenFolderPath(const std::string& path, int& error) {
+    error = 0;
+    if (path.find('\0') != std::string::npos) {
+        error = EINVAL;
+        return Descriptor();
+    }
+    if (path.size() < PATH_MAX) {
+        Descriptor fd(open(path.c_str(), kFolderFlags));
+        if (!fd) {
+            error = errno;
+        }
+        if (error != ENAMETOOLONG) {
+            return fd;
+        }
+    }
+    Descriptor current(open(path.starts_with('/') ? "/" : ".", kFolderFlags));
+    for (std::size_t start = 0; current && start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            const std::string name = path.substr(start, end - start);
+            current = Descriptor(openat(current.get(), name.c_str(), kFolderFlags));
+        }
+        start = end + 1;
+    }
+    error = current ? 0 : errno;
+    return current;
+}
+
+// Opens the folder that holds `path` and gives the last name in it.
+Descriptor OpenParent(const std::string& path, std::string& name, int& error) {
+    const std::size_t slash = path.rfind('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return OpenFolderPath(folder, error);
+}
+
+std::string TemporaryName() {
+    static std::atomic<unsigned> serial = 0;
+    static const unsigned seed = std::random_device{}();
+    return ".parvex-copy-" + std::to_string(getpid()) + "-" + std::to_string(seed) + "-" +
+           std::to_string(++serial);
+}
+
+// Copies the data of `in` into `out`: in the kernel where it can, else through a buffer.
+int CopyData(int in, int out) {
+    bool kernelCopy = true;
+    for (;;) {
+        const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return 0;
+        }
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                kernelCopy = false;
+                break;
+            }
+            return errno;
+        }
+    }
+    if (kernelCopy) {
+        return 0;
+    }
+    // Whatever copy_file_range took of the source already sits in `out` at the same offset.
+    auto buffer = std::make_unique_for_overwrite<char[]>(1 << 20);
+    for (;;) {
+        const ssize_t got = read(in, buffer.get(), 1 << 20);
+        if (got == 0) {
+            return 0;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            done += put;
+        }
+    }
+}
+
+// The file copy itself, between open folders. The content goes to a temporary file beside
+// the destination, which replaces the destination only when complete.
+int CopyFileAt(int sourceFolder, const std::string& sourceName, int destinationFolder,
+               const std::string& destinationName) {
+    Descriptor in(openat(sourceFolder, sourceName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    struct stat source;
+    if (!in || fstat(in.get(), &source) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(source.st_mode)) {
+        return EISDIR;
+    }
+    struct stat existing;
+    const bool replacing = fstatat(destinationFolder, destinationName.c_str(), &existing, 0) == 0;
+    if (replacing && IdOf(existing) == IdOf(source)) {
+        return 0;  // source and destination are one file: it is already there
+    }
+    if (replacing && S_ISDIR(existing.st_mode)) {
+        return EISDIR;
+    }
+
+    std::string temporary;
+    Descriptor out;
+    for (int attempt = 0; !out && attempt < 100; ++attempt) {
+        temporary = TemporaryName();
+        out = Descriptor(openat(destinationFolder, temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!out && errno != EEXIST) {
+            return errno;
+        }
+    }
+    if (!out) {
+        return EEXIST;
+    }
+    int error = CopyData(in.get(), out.get());
+    if (error == 0) {
+        error = InjectedFault(Operation::WriteData, destinationName);
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (error == 0 && (fchmod(out.get(), source.st_mode & 07777) != 0 ||
+                       futimens(out.get(), times) != 0)) {
+        error = errno;
+    }
+    // Before an old file is replaced, the new content must be on the disk.
+    if (error == 0 && replacing && fsync(out.get()) != 0) {
+        error = errno;
+    }
+    if (error == 0 && close(out.Release()) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = InjectedFault(Operation::Rename, destinationName);
+    }
+    if (error == 0 && renameat(destinationFolder, temporary.c_str(), destinationFolder,
+                               destinationName.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlinkat(destinationFolder, temporary.c_str(), 0);
+    }
+    return error;
+}
+
+// The folders from a copy's root down to the folder at hand, each open while the copy needs
+// it. Only so many stay open at once: shallower ones are closed and reopened by name from the
+// nearest open ancestor when the copy climbs back to them, so depth costs no descriptors.
+class FolderChain {
+public:
+    explicit FolderChain(std::string root) : root_(std::move(root)) {}
+    ~FolderChain() {
+        for (Level& level : levels_) {
+            CloseLevel(level);
+        }
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    int Start() { return Push({}, /*isRoot=*/true); }
+    int Enter(const std::string& name) { return Push(name, false); }
+    void Leave() {
+        CloseLevel(levels_.back());
+        levels_.pop_back();
+        lowestOpen_ = std::min(lowestOpen_, levels_.size());
+    }
+    // The descriptor of the deepest folder, reopened if it was closed; -1 with `error` set
+    // when it cannot be reopened.
+    int Top(int& error) {
+        error = Reopen(levels_.size() - 1);
+        return error == 0 ? levels_.back().fd : -1;
+    }
+    const FolderId& TopId() const { return levels_.back().id; }
+    bool AboveTopHas(const FolderId& id) const {
+        return std::any_of(levels_.begin(), levels_.end() - 1,
+                           [&](const Level& level) { return level.id == id; });
+    }
+
+private:
+    struct Level {
+        std::string name;
+        int fd = -1;
+        FolderId id;
+    };
+    static constexpr std::size_t kOpenLimit = 128;
+
+    int OpenLevel(std::size_t depth, int parentFd, int& fd) {
+        int error = 0;
+        if (depth == 0) {
+            fd = OpenFolderPath(root_, error).Release();
+        } else {
+            fd = openat(parentFd, levels_[depth].name.c_str(), kFolderFlags);
+            error = fd < 0 ? errno : 0;
+        }
+        return error;
+    }
+
+    int Push(std::string name, bool isRoot) {
+        int parentFd = -1;
+        if (!isRoot) {
+            if (const int error = Reopen(levels_.size() - 1)) {
+                return error;
+            }
+            parentFd = levels_.back().fd;
+        }
+        levels_.push_back(Level{std::move(name), -1, {}});
+        int fd;
+        const int error = OpenLevel(levels_.size() - 1, parentFd, fd);
+        struct stat st;
+        if (error != 0 || fstat(fd, &st) != 0) {
+            const int failure = error != 0 ? error : errno;
+            if (fd >= 0) {
+                close(fd);
+            }
+            levels_.pop_back();
+            return failure;
+        }
+        levels_.back().fd = fd;
+        levels_.back().id = IdOf(st);
+        ++open_;
+        while (open_ > kOpenLimit && lowestOpen_ + 1 < levels_.size()) {
+            CloseLevel(levels_[lowestOpen_++]);
+        }
+        return 0;
+    }
+
+    // Reopens level `depth` and, to save work on the way back up, the levels just above it.
+    int Reopen(std::size_t depth) {
+        if (levels_[depth].fd >= 0) {
+            return 0;
+        }
+        const std::size_t batch = kOpenLimit / 2;
+        const std::size_t keepFrom = depth + 1 > batch ? depth + 1 - batch : 0;
+        std::size_t level = keepFrom;
+        while (level > 0 && levels_[level - 1].fd < 0) {
+            --level;
+        }
+        int passing = -1;  // an ancestor opened only to reach the next level
+        for (; level <= depth; ++level) {
+            const int parentFd = level == 0 ? -1 : levels_[level - 1].fd >= 0 ? levels_[level - 1].fd : passing;
+            int fd;
+            int error = OpenLevel(level, parentFd, fd);
+            if (passing >= 0) {
+                close(std::exchange(passing, -1));
+            }
+            struct stat st;
+            if (error == 0 && (fstat(fd, &st) != 0 || !(IdOf(st) == levels_[level].id))) {
+                error = ESTALE;  // replaced by another folder since the copy passed it
+            }
+            if (error != 0) {
+                if (fd >= 0) {
+                    close(fd);
+                }
+                return error;
+            }
+            if (level >= keepFrom) {
+                levels_[level].fd = fd;
+                ++open_;
+                lowestOpen_ = std::min(lowestOpen_, level);
+            } else {
+                passing = fd;
+            }
+        }
+        return 0;
+    }
+
+    void CloseLevel(Level& level) {
+        if (level.fd >= 0) {
+            close(std::exchange(level.fd, -1));
+            --open_;
+        }
+    }
+
+    std::string root_;
+    std::vector<Level> levels_;
+    std::size_t open_ = 0;
+    std::size_t lowestOpen_ = 0;
+};
+
+struct Entry {
+    std::string name;
+    unsigned char type;
+};
+
+// The entries of a folder, but for names beginning with a full stop, in listing order.
+int ReadEntries(int folder, const std::string& name, std::vector<Entry>& entries) {
+    if (const int fault = InjectedFault(Operation::ListFolder, name)) {
+        return fault;
+    }
+    Descriptor own(openat(folder, ".", kFolderFlags));  // its own offset, from the start
+    if (!own) {
+        return errno;
+    }
+    alignas(dirent64) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t filled = getdents64(own.get(), buffer, sizeof buffer);
+        if (filled <= 0) {
+            return filled == 0 ? 0 : errno;
+        }
+        for (ssize_t offset = 0; offset < filled;) {
+            const auto& entry = *reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry.d_reclen;
+            if (entry.d_name[0] != '.') {
+                entries.push_back({entry.d_name, entry.d_type});
+            }
+        }
+    }
+}
+
+bool IsFolderAt(int folder, const Entry& entry) {
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN) {
+        return entry.type == DT_DIR;
+    }
+    struct stat st;
+    return fstatat(folder, entry.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+int MakeFolderAt(int parent, const std::string& name) {
+    if (const int fault = InjectedFault(Operation::CreateFolder, name)) {
+        return fault;
+    }
+    return mkdirat(parent, name.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+}  // namespace
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    if (path.find('\0') == std::string::npos && stat(path.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    if (errno != ENAMETOOLONG) {
+        return false;
+    }
+    int error;
+    return static_cast<bool>(OpenFolderPath(path, error));
+}
+
+int CopyFile(const std::string& source, const std::string& destination) {
+    std::string sourceName, destinationName;
+    int error;
+    const Descriptor sourceFolder = OpenParent(source, sourceName, error);
+    if (!sourceFolder) {
+        return error;
+    }
+    const Descriptor destinationFolder = OpenParent(destination, destinationName, error);
+    if (!destinationFolder) {
+        return error;
+    }
+    return CopyFileAt(sourceFolder.get(), sourceName, destinationFolder.get(), destinationName);
+}
+
+bool CopyFolder(const std::string& source, const std::string& destination) {
+    bool complete = true;
+    {
+        std::string name;
+        int error;
+        const Descriptor parent = OpenParent(destination, name, error);
+        complete = parent && MakeFolderAt(parent.get(), name) == 0;
+    }
+    FolderChain from(source), to(destination);
+    if (from.Start() != 0 || to.Start() != 0) {
+        return false;
+    }
+    if (from.TopId() == to.TopId()) {
+        return complete;  // one folder: everything is already where it should be
+    }
+    // Every destination folder of this copy; met in the source, it is the copy itself.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> destinations = {
+        {to.TopId().device, to.TopId().inode}};
+    const auto isDestination = [&](const FolderId& id) {
+        return destinations.contains({id.device, id.inode});
+    };
+
+    struct Frame {
+        std::vector<Entry> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> frames(1);
+    int error;
+    if (ReadEntries(from.Top(error), source, frames.back().entries) != 0) {
+        complete = false;
+    }
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.entries.size()) {
+            frames.pop_back();
+            if (!frames.empty()) {
+                from.Leave();
+                to.Leave();
+            }
+            continue;
+        }
+        const Entry entry = frame.entries[frame.next++];
+        const int sourceFd = from.Top(error);
+        const int destinationFd = sourceFd < 0 ? -1 : to.Top(error);
+        if (destinationFd < 0) {
+            complete = false;
+            continue;
+        }
+        if (!IsFolderAt(sourceFd, entry)) {
+            complete = CopyFileAt(sourceFd, entry.name, destinationFd, entry.name) == 0 && complete;
+            continue;
+        }
+        const int entered = from.Enter(entry.name);
+        if (entered == 0 && (from.AboveTopHas(from.TopId()) || isDestination(from.TopId()))) {
+            // A link back up the source is a cycle: that part cannot be copied.
+            complete = complete && !from.AboveTopHas(from.TopId());
+            from.Leave();
+            continue;
+        }
+        // Created even when the source cannot be entered: it stands empty on this side.
+        complete = MakeFolderAt(destinationFd, entry.name) == 0 && complete;
+        if (entered != 0) {
+            complete = false;
+            continue;
+        }
+        if (to.Enter(entry.name) != 0) {
+            complete = false;
+            from.Leave();
+            continue;
+        }
+        destinations.insert({to.TopId().device, to.TopId().inode});
+        frames.emplace_back();
+        if (ReadEntries(from.Top(error), entry.name, frames.back().entries) != 0) {
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+}  // namespace parvex::fs

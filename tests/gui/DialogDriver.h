@@ -1,0 +1,78 @@
+#pragma once
+
+// Drives the main dialog the way a person does, headless, with the file manager replaced by
+// a recorder.
+
+#include <QLineEdit>
+#include <QtTest>
+#include <tuple>
+#include <vector>
+
+#include "app/ParvexDlg.h"
+#include "res/resource.h"
+#include "tests/gui/RecordingShell.h"
+
+namespace parvex::test {
+
+struct Row {
+    QString primary, secondary;
+    DWORD_PTR side;
+    bool operator<(const Row& other) const {
+        return std::tie(primary, secondary, side) <
+               std::tie(other.primary, other.secondary, other.side);
+    }
+    bool operator==(const Row&) const = default;
+};
+
+inline std::vector<Row> Rows(const CListCtrl& list) {
+    std::vector<Row> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        rows.push_back({list.GetItemText(i, 0), list.GetItemText(i, 1), list.GetItemData(i)});
+    }
+    return rows;
+}
+
+class Dialog {
+public:
+    Dialog() {
+        dlg.SetShell(shell);
+        dlg.Create();
+        dlg.show();
+    }
+    void Start(const QString& primary, const QString& secondary) {
+        Edit(IDC_PRIMARY)->setText(primary);
+        Edit(IDC_SECONDARY)->setText(secondary);
+        QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+    }
+    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
+    QString Caption(int column) {
+        return dlg.m_resultsList.GetView()->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    void AddRow(const QString& primary, const QString& secondary, LPARAM side) {
+        const int row = dlg.m_resultsList.GetItemCount();
+        dlg.m_resultsList.InsertItem(row, primary);
+        dlg.m_resultsList.SetItemText(row, 1, secondary);
+        dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
+    }
+    void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
+    void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
+    void Copy() {
+        dlg.GetDlgItem(IDC_COPY)->setEnabled(true);  // a click, whatever the button's state
+        QTest::mouseClick(dlg.GetDlgItem(IDC_COPY), Qt::LeftButton);
+    }
+    // The row whose path cell holds `path`, or -1.
+    int FindRow(const QString& path) const {
+        const CListCtrl& list = dlg.m_resultsList;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            if (list.GetItemText(i, list.GetItemData(i) ? 1 : 0) == path) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    RecordingShell shell;
+    CParvexDlg dlg;
+};
+
+}  // namespace parvex::test

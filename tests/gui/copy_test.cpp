@@ -1,0 +1,221 @@
+// "Copy" on real folders: direction, replacement, merging, and what a failure shows and
+// leaves (failures injected, so they hold when the tests run as root).
+
+#include <QtTest>
+#include <cerrno>
+
+#include "platform/fs/FaultInjection.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/gui/DialogDriver.h"
+#include "tests/support/TempTree.h"
+
+using namespace parvex;
+using parvex::test::Dialog;
+using parvex::test::TempTree;
+
+namespace {
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+// Records message boxes instead of showing them.
+struct Messages {
+    QStringList shown;
+    MessageBoxOverride recorder{[this](QWidget*, const CString& text, const CString&) {
+        shown << text;
+        return IDOK;
+    }};
+};
+
+bool NoTemporaryFiles(const TempTree& t, const std::string& folder) {
+    for (const std::string& name : t.Names(folder)) {
+        if (name.starts_with(".parvex-copy-")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+class CopyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copiesInTheRowsDirection() {
+        TempTree t;
+        t.Write("p/changed.txt", "primary, longer");
+        t.Write("s/changed.txt", "secondary");
+        t.Write("s/only-s.txt", "from s");
+        t.Write("p/only-p.txt", "from p");
+        Messages messages;
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        const QString captions = d.Caption(0) + d.Caption(1);
+
+        for (const QString path : {"changed.txt", "only-s.txt", "only-p.txt"}) {
+            d.Select(d.FindRow(path));
+            d.Copy();
+            QCOMPARE(d.FindRow(path), -1);
+        }
+        QCOMPARE(t.Read("s/changed.txt"), std::string("primary, longer"));
+        QCOMPARE(t.Read("p/only-s.txt"), std::string("from s"));
+        QCOMPARE(t.Read("s/only-p.txt"), std::string("from p"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
+        QCOMPARE(d.Caption(0) + d.Caption(1), captions);  // counts of the last run stay
+        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void onlyTheLowestSelectedRowIsCopied() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Write("p/b", "b");
+        t.Write("p/c", "c");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 3);
+        const CString third = d.dlg.m_resultsList.GetItemText(2, 0);
+        const CString second = d.dlg.m_resultsList.GetItemText(1, 0);
+        d.Select(2);
+        d.Select(1);
+        d.Copy();
+        QCOMPARE(t.Names("s"), std::vector<std::string>{second.toStdString()});
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
+        // The other selected row is still selected, now one place up.
+        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), 1);
+        QCOMPARE(d.dlg.m_resultsList.GetItemText(1, 0), third);
+    }
+
+    void folderCopySkipsDotNamesButNotIgnoredNames() {
+        TempTree t;
+        t.Write("p/album/Thumbs.db", "thumbs");
+        t.Write("p/album/.picasa.ini", "dot");
+        t.Write("p/album/sub/x.jpg", "x");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        QCOMPARE(d.FindRow("album"), -1);
+        QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"Thumbs.db", "sub"}));
+        QCOMPARE(t.Read("s/album/sub/x.jpg"), std::string("x"));
+    }
+
+    void folderMadeInTheMeantimeIsMerged() {
+        TempTree t;
+        t.Write("p/album/a.jpg", "new a");
+        t.Write("p/album/b.jpg", "b");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        t.Write("s/album/a.jpg", "old a");
+        t.Write("s/album/c.jpg", "c");
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        QCOMPARE(d.FindRow("album"), -1);
+        QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(t.Read("s/album/a.jpg"), std::string("new a"));
+    }
+
+    void folderWhoseNameIsTakenByAFileFails() {
+        TempTree t;
+        t.Write("p/album/a.jpg", "a");
+        t.Folder("s");
+        Messages messages;
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        t.Write("s/album", "a file in the way");
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QVERIFY(d.FindRow("album") != -1);
+        QCOMPARE(t.Read("s/album"), std::string("a file in the way"));
+    }
+
+    void rootsEndingInASeparatorAndTypedTextIgnored() {
+        TempTree t;
+        t.Write("p/sub/f.txt", "f");
+        t.Folder("s/sub");
+        Dialog d;
+        d.Start(Q(t / "p/"), Q(t / "s//"));
+        d.Edit(IDC_SECONDARY)->setText(Q(t / "elsewhere"));  // typed after START: not used
+        d.Select(d.FindRow("sub/f.txt"));
+        d.Copy();
+        QCOMPARE(d.FindRow("sub/f.txt"), -1);
+        QCOMPARE(t.Read("s/sub/f.txt"), std::string("f"));
+    }
+
+    void failuresShowAMessageKeepTheRowAndTheOldFile_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("message");
+        const int write = static_cast<int>(fs::Operation::WriteData);
+        const int rename = static_cast<int>(fs::Operation::Rename);
+        const int list = static_cast<int>(fs::Operation::ListFolder);
+        const int create = static_cast<int>(fs::Operation::CreateFolder);
+        QTest::newRow("disk full replacing a file")
+            << write << "changed.txt" << ENOSPC << "changed.txt" << "File copy failed";
+        QTest::newRow("read-only destination") << rename << "changed.txt" << EROFS
+                                               << "changed.txt" << "File copy failed";
+        QTest::newRow("file inside a folder cannot be copied")
+            << write << "inner.txt" << ENOSPC << "album" << "Folder copy failed";
+        QTest::newRow("subfolder cannot be listed")
+            << list << "locked" << EACCES << "album" << "Folder copy failed";
+        QTest::newRow("destination folder cannot be made")
+            << create << "album" << EROFS << "album" << "Folder copy failed";
+    }
+    void failuresShowAMessageKeepTheRowAndTheOldFile() {
+        QFETCH(int, operation);
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        QFETCH(QString, row);
+        QFETCH(QString, message);
+        TempTree t;
+        t.Write("p/changed.txt", "new content");
+        t.Write("s/changed.txt", "old");
+        t.Write("p/album/inner.txt", "new inner");
+        t.Write("p/album/locked/x", "x");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        t.Write("s/album/inner.txt", "old inner");  // made in the meantime, to be replaced
+
+        Messages messages;
+        fs::FaultInjection fault([&](fs::Operation op, std::string_view entry) {
+            return static_cast<int>(op) == operation && entry == name.toStdString() ? error : 0;
+        });
+        d.Select(d.FindRow(row));
+        d.Copy();
+        QCOMPARE(messages.shown, QStringList{message});
+        QVERIFY(d.FindRow(row) != -1);
+        QCOMPARE(t.Read("s/changed.txt"), std::string("old"));
+        QVERIFY(NoTemporaryFiles(t, "s"));
+        if (row == "album" && name != "album") {
+            QVERIFY(NoTemporaryFiles(t, "s/album"));
+            if (name == "inner.txt") {
+                QCOMPARE(t.Read("s/album/inner.txt"), std::string("old inner"));
+            } else {
+                QCOMPARE(t.Read("s/album/inner.txt"), std::string("new inner"));
+                QCOMPARE(t.Names("s/album/locked"), std::vector<std::string>{});
+            }
+        }
+    }
+
+    void nothingSelectedCopiesNothing() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Folder("s");
+        Messages messages;
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Copy();
+        QCOMPARE(t.Names("s"), std::vector<std::string>{});
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+        QVERIFY(messages.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(CopyTest)
+#include "copy_test.moc"
