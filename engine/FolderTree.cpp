@@ -10,7 +10,9 @@ std::uint64_t FolderTree::StoreName(std::string_view name) {
         throw std::length_error("file name longer than 65535 bytes");
     }
     const std::uint64_t chunkSize = 1ull << kNameChunkBits;
-    if (nameChunks_.empty() || (nameEnd_ & kNameChunkMask) + name.size() > chunkSize) {
+    // A name never straddles two chunks; one that does not fit in what is left of the last
+    // chunk starts the next.
+    if (nameEnd_ + name.size() > nameChunks_.size() * chunkSize) {
         nameChunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize));
         nameEnd_ = (nameChunks_.size() - 1) << kNameChunkBits;
     }
