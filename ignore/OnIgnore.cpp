@@ -1,9 +1,21 @@
+// "Ignore...": the editor works on a copy; the main dialog takes the copy back whatever the
+// editor's result, which changes it only when "OK" was pressed.
+
 #include "app/ParvexDlg.h"
+#include "ignore/IgnoreDialog.h"
 
 namespace parvex {
 
 void CParvexDlg::OnIgnore() {
-    // Comes with the ignore list editor.
+    CIgnoreDialog dlg;
+    for (const CString& name : m_ignoreList) {
+        dlg.m_workingList.append(name);
+    }
+    dlg.DoModal();
+    m_ignoreList.clear();
+    for (const CString& name : dlg.m_workingList) {
+        m_ignoreList.append(name);
+    }
 }
 
 }  // namespace parvex

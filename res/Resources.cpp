@@ -68,6 +68,29 @@ const DialogTemplate& ParvexTemplate() {
     return parvex;
 }
 
+const DialogTemplate& IgnoreTemplate() {
+    static const DialogTemplate ignore{
+        IDD_IGNORE,
+        "Items to ignore",
+        285,
+        151,
+        kDialogStyles,
+        {
+            {IDC_NAMES, ControlKind::ListView, "", 7, 7, 271, 103,
+             LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT | LVS_NOCOLUMNHEADER |
+                 WS_BORDER | WS_TABSTOP,
+             "Ignored names"},
+            {IDC_DELETE, ControlKind::PushButton, "Delete", 65, 130, 50, 14,
+             WS_DISABLED | WS_TABSTOP},
+            {IDC_ADD, ControlKind::PushButton, "Add", 7, 130, 50, 14, WS_TABSTOP},
+            {IDC_NAME, ControlKind::Edit, "", 7, 113, 271, 14,
+             ES_AUTOHSCROLL | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, "Name"},
+            {IDC_CANCEL_BUTTON, ControlKind::PushButton, "Cancel", 171, 130, 50, 14, WS_TABSTOP},
+            {IDC_OK_BUTTON, ControlKind::PushButton, "OK", 228, 130, 50, 14, WS_TABSTOP},
+        }};
+    return ignore;
+}
+
 CString LoadStringResource(UINT id) {
     switch (id) {
         case IDS_ABOUTBOX:

@@ -8,6 +8,7 @@ namespace parvex {
 
 const DialogTemplate& AboutTemplate();   // 100
 const DialogTemplate& ParvexTemplate();  // 102
+const DialogTemplate& IgnoreTemplate();  // 129
 
 // The string table; an unknown id gives an empty string.
 CString LoadStringResource(UINT id);

@@ -8,8 +8,12 @@ FaultInjector& Installed() {
 }
 }  // namespace
 
-FaultInjection::FaultInjection(FaultInjector injector) { Installed() = std::move(injector); }
-FaultInjection::~FaultInjection() { Installed() = nullptr; }
+FaultInjection::FaultInjection(FaultInjector injector) {
+    Installed() = std::move(injector);
+}
+FaultInjection::~FaultInjection() {
+    Installed() = nullptr;
+}
 
 int InjectedFault(Operation operation, std::string_view name) {
     const FaultInjector& injector = Installed();

@@ -85,7 +85,9 @@ Descriptor OpenFolderPath(const std::string& path, int& error) {
 Descriptor OpenParent(const std::string& path, std::string& name, int& error) {
     const std::size_t slash = path.rfind('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     return OpenFolderPath(folder, error);
 }
 
@@ -132,7 +134,8 @@ int CopyData(int in, int out) {
             return errno;
         }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+            const ssize_t put =
+                write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
             if (put < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -183,8 +186,8 @@ int CopyFileAt(int sourceFolder, const std::string& sourceName, int destinationF
         error = InjectedFault(Operation::WriteData, destinationName);
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (error == 0 && (fchmod(out.get(), source.st_mode & 07777) != 0 ||
-                       futimens(out.get(), times) != 0)) {
+    if (error == 0 &&
+        (fchmod(out.get(), source.st_mode & 07777) != 0 || futimens(out.get(), times) != 0)) {
         error = errno;
     }
     // Before an old file is replaced, the new content must be on the disk.
@@ -301,7 +304,9 @@ private:
         }
         int passing = -1;  // an ancestor opened only to reach the next level
         for (; level <= depth; ++level) {
-            const int parentFd = level == 0 ? -1 : levels_[level - 1].fd >= 0 ? levels_[level - 1].fd : passing;
+            const int parentFd = level == 0                   ? -1
+                                 : levels_[level - 1].fd >= 0 ? levels_[level - 1].fd
+                                                              : passing;
             int fd;
             int error = OpenLevel(level, parentFd, fd);
             if (passing >= 0) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace parvex {
 
@@ -95,7 +96,26 @@ int CListCtrl::GetItemCount() const {
 }
 
 BOOL CListCtrl::DeleteItem(int nItem) {
-    return m_view->Model().RemoveRow(nItem);
+    if (nItem < 0 || nItem >= GetItemCount()) {
+        return FALSE;
+    }
+    // The view selects the row that takes a removed current row's place. A list control
+    // does not: the other rows keep their selection, and the deletion notifies nobody.
+    const std::vector<std::pair<int, int>> before = m_view->SelectedRuns();
+    QItemSelectionModel* selection = m_view->selectionModel();
+    const QSignalBlocker quiet(selection);
+    m_view->Model().RemoveRow(nItem);
+    QItemSelection kept;
+    for (const auto& [first, last] : before) {
+        const int top = first > nItem ? first - 1 : first;
+        const int bottom = last >= nItem ? last - 1 : last;
+        if (top <= bottom) {
+            kept.select(m_view->Model().index(top, 0), m_view->Model().index(bottom, 0));
+        }
+    }
+    selection->select(kept, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->viewport()->update();
+    return TRUE;
 }
 
 BOOL CListCtrl::DeleteAllItems() {

@@ -1,8 +1,8 @@
 // Copying files and folders on real temporary trees: what is copied, what replaces what, and
 // what a failure leaves behind (injected, so it holds for root too).
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

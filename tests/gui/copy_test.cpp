@@ -15,7 +15,9 @@ using parvex::test::TempTree;
 
 namespace {
 
-QString Q(const std::string& path) { return QString::fromStdString(path); }
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 // Records message boxes instead of showing them.
 struct Messages {
@@ -157,15 +159,17 @@ private slots:
         const int list = static_cast<int>(fs::Operation::ListFolder);
         const int create = static_cast<int>(fs::Operation::CreateFolder);
         QTest::newRow("disk full replacing a file")
-            << write << "changed.txt" << ENOSPC << "changed.txt" << "File copy failed";
-        QTest::newRow("read-only destination") << rename << "changed.txt" << EROFS
-                                               << "changed.txt" << "File copy failed";
+            << write << "changed.txt" << ENOSPC << "changed.txt"
+            << "File copy failed";
+        QTest::newRow("read-only destination") << rename << "changed.txt" << EROFS << "changed.txt"
+                                               << "File copy failed";
         QTest::newRow("file inside a folder cannot be copied")
-            << write << "inner.txt" << ENOSPC << "album" << "Folder copy failed";
-        QTest::newRow("subfolder cannot be listed")
-            << list << "locked" << EACCES << "album" << "Folder copy failed";
-        QTest::newRow("destination folder cannot be made")
-            << create << "album" << EROFS << "album" << "Folder copy failed";
+            << write << "inner.txt" << ENOSPC << "album"
+            << "Folder copy failed";
+        QTest::newRow("subfolder cannot be listed") << list << "locked" << EACCES << "album"
+                                                    << "Folder copy failed";
+        QTest::newRow("destination folder cannot be made") << create << "album" << EROFS << "album"
+                                                           << "Folder copy failed";
     }
     void failuresShowAMessageKeepTheRowAndTheOldFile() {
         QFETCH(int, operation);

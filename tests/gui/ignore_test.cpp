@@ -1,0 +1,237 @@
+// The ignore list editor, driven by clicks and keys as a person would, and what the main
+// dialog's ignore list holds once it closes.
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ignore/IgnoreDialog.h"
+#include "picker/YABFFW.h"
+#include "tests/gui/DialogDriver.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/TempTree.h"
+
+using namespace parvex;
+using parvex::test::Dialog;
+using parvex::test::OnNextModal;
+using parvex::test::TempTree;
+
+namespace {
+
+QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+// Plays a script such as "select:0|type:x|enter|ok" on an open editor.
+void Play(CDialog& editor, const QString& script, bool& stayedOpen) {
+    auto* names = qobject_cast<ListView*>(editor.GetDlgItem(IDC_NAMES));
+    auto* field = qobject_cast<QLineEdit*>(editor.GetDlgItem(IDC_NAME));
+    const auto click = [&](int id) { QTest::mouseClick(editor.GetDlgItem(id), Qt::LeftButton); };
+    stayedOpen = true;
+    for (const QString& step : script.split('|')) {
+        const QString verb = step.section(':', 0, 0);
+        const QString argument = step.section(':', 1);
+        if (verb == "select") {
+            const QRect row = names->visualRect(names->model()->index(argument.toInt(), 0));
+            QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, row.center());
+        } else if (verb == "type") {
+            field->clear();
+            QTest::keyClicks(field, argument);
+        } else if (verb == "enter") {
+            QTest::keyClick(field, Qt::Key_Return);
+            stayedOpen = stayedOpen && editor.isVisible();
+        } else if (verb == "add") {
+            click(IDC_ADD);
+        } else if (verb == "delete") {
+            click(IDC_DELETE);
+        } else if (verb == "ok") {
+            click(IDC_OK_BUTTON);
+        } else if (verb == "cancel") {
+            click(IDC_CANCEL_BUTTON);
+        } else if (verb == "escape") {
+            QTest::keyClick(field, Qt::Key_Escape);
+        } else if (verb == "close") {
+            editor.close();
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+}
+
+}  // namespace
+
+class IgnoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void editorSequences_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList unchanged = {"Thumbs.db"};
+        QTest::newRow("OK without changes") << "ok" << unchanged;
+        QTest::newRow("Cancel after edits") << "type:x|add|select:0|delete|cancel" << unchanged;
+        QTest::newRow("close box after edits") << "type:x|add|close" << unchanged;
+        QTest::newRow("Esc after edits") << "type:x|add|escape" << unchanged;
+        QTest::newRow("Add with an empty field") << "type:|add|ok" << unchanged;
+        QTest::newRow("Add a name already listed")
+            << "type:Thumbs.db|add|ok" << QStringList{"Thumbs.db", "Thumbs.db"};
+        QTest::newRow("Add while a row is selected")
+            << "select:0|type:x|add|ok" << QStringList{"Thumbs.db", "x"};
+        QTest::newRow("Enter with no row selected")
+            << "type:y|enter|ok" << QStringList{"Thumbs.db", "y"};
+        QTest::newRow("Enter with a row selected") << "select:0|type:z|enter|ok"
+                                                   << QStringList{"z"};
+        QTest::newRow("Enter twice") << "type:y|enter|enter|ok"
+                                     << QStringList{"Thumbs.db", "y", "y"};
+        QTest::newRow("Enter with an empty field") << "type:|enter|ok" << unchanged;
+        QTest::newRow("Delete with no row selected") << "delete|ok" << unchanged;
+        QTest::newRow("delete everything, then OK") << "select:0|delete|ok" << QStringList{};
+        QTest::newRow("names kept exactly")
+            << "type:  Spaced Name  |add|type:*.TMP|add|type:thumbs.DB?|enter|ok"
+            << QStringList{"Thumbs.db", "  Spaced Name  ", "*.TMP", "thumbs.DB?"};
+    }
+    void editorSequences() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, expected);
+        Dialog d;
+        bool stayedOpen = false;
+        bool ended = false;
+        OnNextModal(&d.dlg, [&](QWidget* modal) {
+            auto* editor = qobject_cast<CIgnoreDialog*>(modal);
+            QVERIFY(editor);
+            QCOMPARE(editor->windowTitle(), QString("Items to ignore"));
+            Play(*editor, script, stayedOpen);
+            ended = !editor->isVisible();
+        });
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_IGNORE), Qt::LeftButton);
+        QVERIFY(ended);
+        QVERIFY(stayedOpen);  // Enter in the name field never ends the editor
+        QCOMPARE(d.dlg.m_ignoreList, expected);
+    }
+
+    void selectingARowEnablesDeleteAndShowsTheName() {
+        CIgnoreDialog editor;
+        editor.m_workingList = {"a", "b"};
+        editor.Create();
+        editor.show();
+        QWidget* deleteButton = editor.GetDlgItem(IDC_DELETE);
+        auto* field = qobject_cast<QLineEdit*>(editor.GetDlgItem(IDC_NAME));
+        QVERIFY(!deleteButton->isEnabled());
+        QCOMPARE(editor.m_namesList.GetItemCount(), 2);
+        bool open = false;
+        Play(editor, "select:1", open);
+        QVERIFY(deleteButton->isEnabled());
+        QCOMPARE(field->text(), QString("b"));
+        Play(editor, "delete", open);
+        QCOMPARE(field->text(), QString("b"));  // the deleted name stays in the field
+        QCOMPARE(editor.m_namesList.GetItemCount(), 1);
+        QVERIFY(editor.m_namesList.GetView()->header()->isHidden());
+        CRect client;
+        editor.m_namesList.GetClientRect(&client);
+        QCOMPARE(editor.m_namesList.GetView()->header()->sectionSize(0), client.Width() - 50);
+    }
+
+    void editedListIsHonouredByTheNextStart() {
+        TempTree t;
+        t.Write("p/Thumbs.db", "t");
+        t.Write("p/skip-me", "s");
+        t.Folder("s");
+        Dialog d;
+        OnNextModal(&d.dlg, [](QWidget* modal) {
+            bool open;
+            Play(*qobject_cast<CDialog*>(modal), "select:0|delete|type:skip-me|add|ok", open);
+        });
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_IGNORE), Qt::LeftButton);
+        QCOMPARE(d.dlg.m_ignoreList, QStringList{"skip-me"});
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+        QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString("Thumbs.db"));
+    }
+
+    void pickerAcceptsAFolder_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Primary") << IDC_PICK_PRIMARY << "Select Primary Folder";
+        QTest::newRow("Secondary") << IDC_PICK_SECONDARY << "Select Secondary Folder";
+    }
+    void pickerAcceptsAFolder() {
+        QFETCH(int, button);
+        QFETCH(QString, title);
+        TempTree t;
+        t.Folder("start");
+        t.Folder("chosen");
+        Dialog d;
+        const int own = button == IDC_PICK_PRIMARY ? IDC_PRIMARY : IDC_SECONDARY;
+        const int other = button == IDC_PICK_PRIMARY ? IDC_SECONDARY : IDC_PRIMARY;
+        d.Edit(own)->setText(Q(t / "start"));
+        d.Edit(other)->setText("typed, not picked");
+        QString seenTitle, seenDirectory;
+        bool newFolderOffered = true;
+        OnNextModal(&d.dlg, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            seenTitle = dialog->windowTitle();
+            seenDirectory = dialog->directory().absolutePath();
+            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+            auto* newFolder = dialog->findChild<QToolButton*>("newFolderButton");
+            newFolderOffered = newFolder && newFolder->isVisible() && newFolder->isEnabled();
+            dialog->setDirectory(Q(t / "chosen"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(d.dlg.GetDlgItem(button), Qt::LeftButton);
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(seenDirectory, Q(t / "start"));
+        QVERIFY(!newFolderOffered);
+        const CString& ownRoot = own == IDC_PRIMARY ? d.dlg.m_primaryRoot : d.dlg.m_secondaryRoot;
+        const CString& otherRoot = own == IDC_PRIMARY ? d.dlg.m_secondaryRoot : d.dlg.m_primaryRoot;
+        QCOMPARE(ownRoot, Q(t / "chosen"));
+        QCOMPARE(d.Edit(own)->text(), Q(t / "chosen"));
+        // Both edit boxes were taken in first and written back after.
+        QCOMPARE(otherRoot, QString("typed, not picked"));
+        QCOMPARE(d.Edit(other)->text(), QString("typed, not picked"));
+    }
+
+    void pickerCancelledKeepsTheTypedRoot() {
+        Dialog d;
+        d.Edit(IDC_PRIMARY)->setText("/typed/p");
+        OnNextModal(&d.dlg, [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_PICK_PRIMARY), Qt::LeftButton);
+        QCOMPARE(d.dlg.m_primaryRoot, QString("/typed/p"));
+        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString("/typed/p"));
+    }
+
+    // The hooks run in order, and an empty initial folder asks for no selection.
+    void pickerHooks() {
+        class Recording : public CYABFFW {
+        public:
+            using CYABFFW::CYABFFW;
+            QStringList events;
+
+        protected:
+            void OnInitialized() override {
+                events << "initialized in " + Dialog()->directory().absolutePath();
+            }
+            void OnSelChanged(const CString&) override { events << "selection"; }
+        };
+        TempTree t;
+        t.Folder("inside/sub");
+        const QString cwd = QDir::currentPath();
+        for (const QString& initial : {QString(), Q(t / "inside")}) {
+            Recording picker("Title", initial, nullptr);
+            QString directory;
+            QTimer::singleShot(0, [&] {
+                directory = picker.Dialog()->directory().absolutePath();
+                picker.Dialog()->reject();
+            });
+            QCOMPARE(picker.DoModal(), IDCANCEL);
+            QCOMPARE(picker.GetChosenPath(), QString());
+            QVERIFY(!picker.events.isEmpty());
+            QVERIFY(picker.events.first().startsWith("initialized"));
+            QCOMPARE(directory, initial.isEmpty() ? cwd : initial);
+        }
+    }
+};
+
+QTEST_MAIN(IgnoreTest)
+#include "ignore_test.moc"
