@@ -4,10 +4,14 @@
 // and added. Files are sparse, so a million of them take almost no disk. Deterministic: the
 // same seed gives the same trees (the listing order is still the file system's).
 //
-//   parvex-make-trees [--seed S] [--rate R] ENTRIES PRIMARY SECONDARY
+//   parvex-make-trees [--seed S] [--rate R] [--shape SHAPE] ENTRIES PRIMARY SECONDARY
 //
 // R (default 0.01) is the share of files removed, of files added and of files resized; half
-// of it, the share of folders removed and added.
+// of it, the share of folders removed and added; 0 makes two identical trees. SHAPE is
+//   realistic  the tree above (default)
+//   wide       one folder holding every entry
+//   chain      a chain of ENTRIES folders, each holding one file
+//   disjoint   two realistic trees with no name in common
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +58,25 @@ public:
                 }
                 folder->children.push_back(std::move(child));
             }
+        }
+        return root;
+    }
+
+    std::unique_ptr<Node> Wide(std::size_t entries) {
+        auto root = NewFolder();
+        for (std::size_t i = 0; i < entries; ++i) {
+            root->children.push_back(NewFile());
+        }
+        return root;
+    }
+
+    std::unique_ptr<Node> Chain(std::size_t depth) {
+        auto root = NewFolder();
+        Node* folder = root.get();
+        for (std::size_t level = 0; level < depth; ++level) {
+            folder->children.push_back(NewFile());
+            folder->children.push_back(NewFolder());
+            folder = folder->children.back().get();
         }
         return root;
     }
@@ -164,24 +188,44 @@ std::size_t WriteTree(const char* path, const Node& root) {
 int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     double rate = 0.01;
+    std::string shape = "realistic";
     int arg = 1;
     for (; arg + 1 < argc && argv[arg][0] == '-'; arg += 2) {
         if (std::strcmp(argv[arg], "--seed") == 0) {
             seed = std::strtoull(argv[arg + 1], nullptr, 10);
         } else if (std::strcmp(argv[arg], "--rate") == 0) {
             rate = std::strtod(argv[arg + 1], nullptr);
+        } else if (std::strcmp(argv[arg], "--shape") == 0) {
+            shape = argv[arg + 1];
         } else {
             break;
         }
     }
     if (argc - arg != 3) {
         std::fprintf(stderr,
-                     "usage: parvex-make-trees [--seed S] [--rate R] ENTRIES PRIMARY SECONDARY\n");
+                     "usage: parvex-make-trees [--seed S] [--rate R] [--shape SHAPE] ENTRIES "
+                     "PRIMARY SECONDARY\n");
         return 2;
     }
     Generator generator(seed, rate);
-    const auto primary = generator.Realistic(std::strtoull(argv[arg], nullptr, 10));
-    const auto secondary = generator.Perturbed(*primary);
+    const std::size_t entries = std::strtoull(argv[arg], nullptr, 10);
+    std::unique_ptr<Node> primary, secondary;
+    if (shape == "realistic") {
+        primary = generator.Realistic(entries);
+    } else if (shape == "wide") {
+        primary = generator.Wide(entries);
+    } else if (shape == "chain") {
+        primary = generator.Chain(entries);
+    } else if (shape == "disjoint") {
+        primary = generator.Realistic(entries);
+        secondary = generator.Realistic(entries);  // fresh names: nothing in common
+    } else {
+        std::fprintf(stderr, "parvex-make-trees: unknown shape '%s'\n", shape.c_str());
+        return 2;
+    }
+    if (!secondary) {
+        secondary = generator.Perturbed(*primary);
+    }
     const std::size_t a = WriteTree(argv[arg + 1], *primary);
     const std::size_t b = WriteTree(argv[arg + 2], *secondary);
     std::printf("%zu entries in %s, %zu in %s\n", a, argv[arg + 1], b, argv[arg + 2]);

@@ -63,7 +63,9 @@ void CIgnoreDialog::OnNamesItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     *pResult = 0;
 }
 
-void CIgnoreDialog::OnCancelButton() { OnCancel(); }
+void CIgnoreDialog::OnCancelButton() {
+    OnCancel();
+}
 
 void CIgnoreDialog::OnOKButton() {
     m_workingList.clear();

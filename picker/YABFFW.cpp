@@ -23,10 +23,9 @@ int CYABFFW::DoModal() {
     dialog.setOptions(options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::FileName, QFileDialog::tr("Folder:"));
-    connect(&dialog, &QFileDialog::currentChanged, this,
-            [this, &dialog](const QString& path) {
-                BrowseCallback(&dialog, BFFM_SELCHANGED, path, this);
-            });
+    connect(&dialog, &QFileDialog::currentChanged, this, [this, &dialog](const QString& path) {
+        BrowseCallback(&dialog, BFFM_SELCHANGED, path, this);
+    });
     BrowseCallback(&dialog, BFFM_INITIALIZED, {}, this);
 
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();

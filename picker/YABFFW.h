@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QFileDialog>
+#include <QObject>
 #include <QPointer>
 
 #include "platform/ui/Win.h"

@@ -21,7 +21,9 @@ using parvex::test::TempTree;
 
 namespace {
 
-QString Q(const std::string& path) { return QString::fromStdString(path); }
+QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
 
 // Plays a script such as "select:0|type:x|enter|ok" on an open editor.
 void Play(CDialog& editor, const QString& script, bool& stayedOpen) {
@@ -80,10 +82,10 @@ private slots:
             << "select:0|type:x|add|ok" << QStringList{"Thumbs.db", "x"};
         QTest::newRow("Enter with no row selected")
             << "type:y|enter|ok" << QStringList{"Thumbs.db", "y"};
-        QTest::newRow("Enter with a row selected") << "select:0|type:z|enter|ok"
-                                                   << QStringList{"z"};
-        QTest::newRow("Enter twice") << "type:y|enter|enter|ok"
-                                     << QStringList{"Thumbs.db", "y", "y"};
+        QTest::newRow("Enter with a row selected")
+            << "select:0|type:z|enter|ok" << QStringList{"z"};
+        QTest::newRow("Enter twice")
+            << "type:y|enter|enter|ok" << QStringList{"Thumbs.db", "y", "y"};
         QTest::newRow("Enter with an empty field") << "type:|enter|ok" << unchanged;
         QTest::newRow("Delete with no row selected") << "delete|ok" << unchanged;
         QTest::newRow("delete everything, then OK") << "select:0|delete|ok" << QStringList{};
