@@ -27,7 +27,9 @@ void Grow(Entry& folder, std::mt19937_64& random, std::size_t& budget, int depth
         const bool isFolder = depth < 6 && random() % 100 < (depth < 2 ? 30u : 15u);
         folder.children.push_back(
             {"entry-" + std::to_string(random() % 1000000) + "-" + std::to_string(budget),
-             isFolder, isFolder ? 0 : random() % 100000, {}});
+             isFolder,
+             isFolder ? 0 : random() % 100000,
+             {}});
     }
     for (Entry& child : folder.children) {
         if (child.isFolder && budget > 0) {
@@ -64,8 +66,7 @@ std::uint64_t Build(FolderTree& tree, const Entry& folder, parvex::Chain& chain)
         if (child.isFolder) {
             parvex::Chain inner;
             const std::uint64_t below = Build(tree, child, inner);
-            tree[chain.first + i].children = inner;
-            tree[chain.first + i].sizeOrCount = below;
+            tree[chain.first + i].SetChildren(inner);
             files += below;
         } else {
             ++files;

@@ -87,7 +87,9 @@ public:
         copy->isFolder = original.isFolder;
         copy->size = original.size;
         for (const auto& child : original.children) {
-            if (child->isFolder ? Chance(rate_ / 2) : Chance(rate_)) {
+            const bool removed =
+                child->isFolder ? !keepFolders_ && Chance(rate_ / 2) : Chance(rate_);
+            if (removed) {
                 continue;  // removed
             }
             auto kept = Perturbed(*child);
@@ -102,7 +104,7 @@ public:
                     copy->children.push_back(NewFile());
                 }
             }
-            if (Chance(rate_ / 2)) {
+            if (!keepFolders_ && Chance(rate_ / 2)) {
                 auto added = NewFolder();
                 for (int i = Between(1, 20); i > 0; --i) {
                     added->children.push_back(NewFile());
@@ -144,6 +146,12 @@ private:
 
     std::mt19937_64 random_;
     double rate_;
+    bool keepFolders_ = false;  // a chain stays a chain
+
+public:
+    void KeepFolders() { keepFolders_ = true; }
+
+private:
     std::uint64_t serial_ = 0;
 };
 
@@ -216,6 +224,7 @@ int main(int argc, char** argv) {
         primary = generator.Wide(entries);
     } else if (shape == "chain") {
         primary = generator.Chain(entries);
+        generator.KeepFolders();
     } else if (shape == "disjoint") {
         primary = generator.Realistic(entries);
         secondary = generator.Realistic(entries);  // fresh names: nothing in common

@@ -113,7 +113,7 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
 
     const std::uint32_t match = FindUnmatched(stack_[frameIndex], name);
     if (match == kNone) {
-        AddDifference(p.isFolder ? "RD" + std::to_string(CountFiles(primary_, p.children))
+        AddDifference(p.isFolder ? "RD" + std::to_string(CountFiles(primary_, p.Children()))
                                  : std::string("RF"));
         return;  // nothing inside a missing folder is walked
     }
@@ -125,13 +125,13 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
     }
     if (p.isFolder) {
         path_ += kSeparator;
-        if (m.children.count > 0) {
-            ReportUnmatched(m.children, match, path_.size());
+        if (m.Children().count > 0) {
+            ReportUnmatched(m.Children(), match, path_.size());
         } else {
             m.settled = 1;
         }
-        if (p.children.count > 0) {
-            CompareTrees(p.children, m.children, path_.size());
+        if (p.Children().count > 0) {
+            CompareTrees(p.Children(), m.Children(), path_.size());
         }
     }
     // A file facing a folder leaves the folder's contents to a later report.
@@ -140,16 +140,16 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
 void Comparison::ReportSecondaryEntry(std::size_t frameIndex, std::uint32_t index) {
     ScanNode& n = secondary_[index];
     if (n.matched) {
-        if (n.children.count > 0 && !n.settled) {
+        if (n.Children().count > 0 && !n.settled) {
             SetPath(stack_[frameIndex].prefix, secondary_.Name(n));
             path_ += kSeparator;
-            ReportUnmatched(n.children, index, path_.size());
+            ReportUnmatched(n.Children(), index, path_.size());
         }
         return;
     }
     SetPath(stack_[frameIndex].prefix, secondary_.Name(n));
     if (n.isFolder) {
-        AddDifference("LD" + std::to_string(CountFiles(secondary_, n.children)));
+        AddDifference("LD" + std::to_string(CountFiles(secondary_, n.Children())));
     } else {
         AddDifference("LF");
     }

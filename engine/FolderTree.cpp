@@ -35,7 +35,7 @@ std::uint32_t FolderTree::Append(std::string_view name, bool isFolder, std::uint
     }
     const std::uint32_t index = nodeCount_++;
     ScanNode& node = (*this)[index];
-    node.sizeOrCount = isFolder ? 0 : size;
+    node.sizeOrChildren = isFolder ? 0 : size;
     node.nameOffset = nameOffset;
     node.nameLength = name.size();
     node.isFolder = isFolder;

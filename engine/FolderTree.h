@@ -14,13 +14,12 @@ struct Chain {
     std::uint32_t count = 0;
 };
 
-// One kept directory entry; 24 bytes, because a comparison holds two trees of up to millions
+// One kept directory entry; 16 bytes, because a comparison holds two trees of up to millions
 // of entries in memory. The name lives in the tree's name arena.
 struct ScanNode {
-    // A file's 64-bit size; for a folder (whose listed size is always 0) the file count of
-    // everything inside it, worked out once by the scan.
-    std::uint64_t sizeOrCount = 0;
-    Chain children;  // folders only; empty for a folder that could not be listed
+    // A file's 64-bit size; for a folder (whose listed size is always 0) its chain of entries,
+    // the first index in the low half and the count in the high half.
+    std::uint64_t sizeOrChildren = 0;
     std::uint64_t nameOffset : 40 = 0;
     std::uint64_t nameLength : 16 = 0;
     std::uint64_t isFolder : 1 = 0;
@@ -30,9 +29,18 @@ struct ScanNode {
     // to walk down here again.
     std::uint64_t settled : 1 = 0;
 
-    std::uint64_t Size() const { return isFolder ? 0 : sizeOrCount; }
+    std::uint64_t Size() const { return isFolder ? 0 : sizeOrChildren; }
+    // Empty for a file, an empty folder and a folder that could not be listed.
+    Chain Children() const {
+        return isFolder ? Chain{static_cast<std::uint32_t>(sizeOrChildren),
+                                static_cast<std::uint32_t>(sizeOrChildren >> 32)}
+                        : Chain{};
+    }
+    void SetChildren(Chain chain) {
+        sizeOrChildren = chain.first | (std::uint64_t{chain.count} << 32);
+    }
 };
-static_assert(sizeof(ScanNode) == 24);
+static_assert(sizeof(ScanNode) == 16);
 
 // The nodes and names of one scanned root, stored in fixed-size chunks so that growing never
 // copies and never needs twice the memory, as a doubling vector would.

@@ -140,7 +140,7 @@ void Scanner::Enter(std::uint32_t node, const fs::OpenFolder& folder) {
     frame.children = {first, tree_.NodeCount() - first};
     frame.files = sink.files;
     if (node != FolderTree::kNone) {
-        tree_[node].children = frame.children;
+        tree_[node].SetChildren(frame.children);
     }
     if (error != 0) {
         failures_.push_back({PathOf(frames_.size() - 1), error});
@@ -158,7 +158,6 @@ void Scanner::Leave() {
     if (node == FolderTree::kNone) {
         rootFiles_ = files;
     } else {
-        tree_[node].sizeOrCount = files;
         frames_.back().files += files;
     }
 }
@@ -249,10 +248,22 @@ std::int32_t ScanFolder(fs::FolderLister& lister, const std::string& root, Folde
     return static_cast<std::int32_t>(scanner.Run());
 }
 
+// Counted when asked: reported folders never overlap, so every node is counted at most once
+// in a comparison run. An explicit stack keeps deep trees off the call stack.
 std::uint64_t CountFiles(const FolderTree& tree, Chain chain) {
     std::uint64_t files = 0;
-    for (std::uint32_t i = chain.first; i < chain.first + chain.count; ++i) {
-        files += tree[i].isFolder ? tree[i].sizeOrCount : 1;
+    std::vector<Chain> pending = {chain};
+    while (!pending.empty()) {
+        const Chain current = pending.back();
+        pending.pop_back();
+        for (std::uint32_t i = current.first; i < current.first + current.count; ++i) {
+            const ScanNode& node = tree[i];
+            if (!node.isFolder) {
+                ++files;
+            } else if (node.Children().count > 0) {
+                pending.push_back(node.Children());
+            }
+        }
     }
     return files;
 }

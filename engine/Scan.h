@@ -32,7 +32,7 @@ std::int32_t ScanFolder(fs::FolderLister& lister, const std::string& root, Folde
                         const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
                         const ScanOptions& options = {});
 
-// The file count of a chain and everything below it.
+// The file count of a chain and everything below it, counted by a walk of it.
 std::uint64_t CountFiles(const FolderTree& tree, Chain chain);
 
 // Releases every node and name of a tree.
