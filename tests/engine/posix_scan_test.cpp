@@ -11,6 +11,7 @@
 #include "platform/fs/PosixFolderLister.h"
 #include "tests/support/Pairs.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/WorkedExample.h"
 
 namespace parvex::test {
 namespace {
@@ -63,23 +64,6 @@ std::vector<Difference> Sorted(std::vector<Difference> pairs) {
         return std::tie(a.path, a.code) < std::tie(b.path, b.code);
     });
     return pairs;
-}
-
-void MakeWorkedExample(const TempTree& t) {
-    t.File("p/.git/HEAD", 1);
-    t.File("p/a.txt", 100);
-    t.File("p/docs/old/x.doc", 5);
-    t.File("p/docs/r1.doc", 10);
-    t.File("p/docs/r2.doc", 20);
-    t.File("p/pics/p1.jpg", 50);
-    t.File("p/Thumbs.db", 7);
-    t.File("s/a.txt", 120);
-    t.File("s/b.txt", 3);
-    t.File("s/docs/new/y.doc", 1);
-    t.File("s/docs/r1.doc", 10);
-    t.File("s/docs/r3.doc", 30);
-    t.File("s/music/m1.mp3", 4);
-    t.File("s/music/sub/m2.mp3", 6);
 }
 
 const std::vector<Difference> kExamplePairs = {

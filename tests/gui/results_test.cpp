@@ -10,33 +10,14 @@
 #include "res/resource.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/WorkedExample.h"
 
 using namespace parvex;
 using parvex::test::Dialog;
+using parvex::test::MakeWorkedExample;
 using parvex::test::Row;
 using parvex::test::Rows;
 using parvex::test::TempTree;
-
-namespace {
-
-void MakeWorkedExample(const TempTree& t) {
-    t.File("p/.git/HEAD", 1);
-    t.File("p/a.txt", 100);
-    t.File("p/docs/old/x.doc", 5);
-    t.File("p/docs/r1.doc", 10);
-    t.File("p/docs/r2.doc", 20);
-    t.File("p/pics/p1.jpg", 50);
-    t.File("p/Thumbs.db", 7);
-    t.File("s/a.txt", 120);
-    t.File("s/b.txt", 3);
-    t.File("s/docs/new/y.doc", 1);
-    t.File("s/docs/r1.doc", 10);
-    t.File("s/docs/r3.doc", 30);
-    t.File("s/music/m1.mp3", 4);
-    t.File("s/music/sub/m2.mp3", 6);
-}
-
-}  // namespace
 
 class ResultsTest : public QObject {
     Q_OBJECT

@@ -1,0 +1,105 @@
+// Times the Copy action's file and folder copies beside cp on the same data.
+//
+//   parvex-copy-bench FOLDER     (makes a 1 GiB file and a folder of 10,000 small files there)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs/FileCopy.h"
+
+extern char** environ;
+
+namespace {
+
+double Seconds(const auto& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WriteFile(const std::string& path, std::size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> block(1 << 20, 'x');
+    for (std::size_t done = 0; done < size; done += block.size()) {
+        const std::size_t n = std::min(block.size(), size - done);
+        if (write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+    }
+    close(fd);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs a program with its arguments, no shell between, and waits for it.
+void Run(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: parvex-copy-bench FOLDER\n");
+        return 2;
+    }
+    const std::string base = argv[1];
+    mkdir(base.c_str(), 0755);
+    const std::string big = base + "/big.bin", small = base + "/small";
+    WriteFile(big, std::size_t{1} << 30);
+    mkdir(small.c_str(), 0755);
+    for (int i = 0; i < 10000; ++i) {
+        WriteFile(small + "/f" + std::to_string(i) + ".txt", 2000);
+    }
+    sync();
+
+    const std::string out = base + "/out";
+    const auto clean = [&] {
+        std::filesystem::remove_all(out);
+        mkdir(out.c_str(), 0755);
+        sync();
+    };
+    // Interleaved, three runs each, medians: the first copies after writing the sources pay
+    // for the page cache's write-back, whichever tool comes first.
+    std::vector<double> parvexFile, cpFile, parvexFolder, cpFolder;
+    for (int run = 0; run < 3; ++run) {
+        clean();
+        parvexFile.push_back(Seconds([&] { parvex::fs::CopyFile(big, out + "/big.bin"); }));
+        clean();
+        cpFile.push_back(Seconds([&] { Run({"cp", big, out + "/big.bin"}); }));
+        clean();
+        parvexFolder.push_back(Seconds([&] { parvex::fs::CopyFolder(small, out + "/small"); }));
+        clean();
+        cpFolder.push_back(Seconds([&] { Run({"cp", "-r", small, out + "/small"}); }));
+    }
+    std::filesystem::remove_all(out);
+
+    std::printf("1 GiB file:          parvex %.3f s, cp %.3f s\n", Median(parvexFile),
+                Median(cpFile));
+    std::printf("10,000 small files:  parvex %.3f s, cp -r %.3f s\n", Median(parvexFolder),
+                Median(cpFolder));
+    return 0;
+}
