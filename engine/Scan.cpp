@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_set>
 
 namespace parvex {
 namespace {
@@ -81,6 +82,7 @@ private:
     const std::size_t openLimit_;
 
     std::vector<Frame> frames_;
+    std::unordered_set<fs::FolderId, fs::FolderIdHash> onPath_;  // the frames' folders
     std::size_t openCount_ = 0;
     std::size_t lowestOpen_ = 0;  // every frame below this index has its folder closed
     std::uint64_t rootFiles_ = 0;
@@ -130,6 +132,7 @@ std::uint64_t Scanner::Run() {
 // Pushes a frame for an opened folder and lists it: its kept entries become one chain.
 void Scanner::Enter(std::uint32_t node, const fs::OpenFolder& folder) {
     frames_.push_back(Frame{node, folder, {}, 0, 0});
+    onPath_.insert(folder.id);
     ++openCount_;
     LimitOpenFolders();
 
@@ -153,6 +156,7 @@ void Scanner::Leave() {
     CloseFrame(frame);
     const std::uint32_t node = frame.node;
     const std::uint64_t files = frame.files;
+    onPath_.erase(frame.folder.id);
     frames_.pop_back();
     lowestOpen_ = std::min(lowestOpen_, frames_.size());
     if (node == FolderTree::kNone) {
@@ -225,7 +229,7 @@ int Scanner::EnsureOpen(std::size_t depth) {
 }
 
 bool Scanner::OnDescentPath(const fs::FolderId& id) const {
-    return std::ranges::any_of(frames_, [&](const Frame& f) { return f.folder.id == id; });
+    return onPath_.contains(id);
 }
 
 // The folder's path as the scan forms it: the root as given, then one separator and one name

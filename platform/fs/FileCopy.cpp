@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <memory>
 #include <random>
-#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -225,9 +225,11 @@ public:
     FolderChain& operator=(const FolderChain&) = delete;
 
     int Start() { return Push({}, /*isRoot=*/true); }
+    // Fails with ELOOP for a folder already on the chain: a link back up closes a cycle.
     int Enter(const std::string& name) { return Push(name, false); }
     void Leave() {
         CloseLevel(levels_.back());
+        onChain_.erase(levels_.back().id);
         levels_.pop_back();
         lowestOpen_ = std::min(lowestOpen_, levels_.size());
     }
@@ -238,10 +240,6 @@ public:
         return error == 0 ? levels_.back().fd : -1;
     }
     const FolderId& TopId() const { return levels_.back().id; }
-    bool AboveTopHas(const FolderId& id) const {
-        return std::any_of(levels_.begin(), levels_.end() - 1,
-                           [&](const Level& level) { return level.id == id; });
-    }
 
 private:
     struct Level {
@@ -282,8 +280,14 @@ private:
             levels_.pop_back();
             return failure;
         }
+        if (onChain_.contains(IdOf(st))) {
+            close(fd);
+            levels_.pop_back();
+            return ELOOP;
+        }
         levels_.back().fd = fd;
         levels_.back().id = IdOf(st);
+        onChain_.insert(IdOf(st));
         ++open_;
         while (open_ > kOpenLimit && lowestOpen_ + 1 < levels_.size()) {
             CloseLevel(levels_[lowestOpen_++]);
@@ -342,6 +346,7 @@ private:
 
     std::string root_;
     std::vector<Level> levels_;
+    std::unordered_set<FolderId, FolderIdHash> onChain_;
     std::size_t open_ = 0;
     std::size_t lowestOpen_ = 0;
 };
@@ -435,11 +440,8 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
         return complete;  // one folder: everything is already where it should be
     }
     // Every destination folder of this copy; met in the source, it is the copy itself.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> destinations = {
-        {to.TopId().device, to.TopId().inode}};
-    const auto isDestination = [&](const FolderId& id) {
-        return destinations.contains({id.device, id.inode});
-    };
+    std::unordered_set<FolderId, FolderIdHash> destinations = {to.TopId()};
+    const auto isDestination = [&](const FolderId& id) { return destinations.contains(id); };
 
     struct Frame {
         std::vector<Entry> entries;
@@ -472,10 +474,8 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
             continue;
         }
         const int entered = from.Enter(entry.name);
-        if (entered == 0 && (from.AboveTopHas(from.TopId()) || isDestination(from.TopId()))) {
-            // A link back up the source is a cycle: that part cannot be copied.
-            complete = complete && !from.AboveTopHas(from.TopId());
-            from.Leave();
+        if (entered == 0 && isDestination(from.TopId())) {
+            from.Leave();  // the copy itself, met inside its source
             continue;
         }
         // Created even when the source cannot be entered: it stands empty on this side.
@@ -489,7 +489,7 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
             from.Leave();
             continue;
         }
-        destinations.insert({to.TopId().device, to.TopId().inode});
+        destinations.insert(to.TopId());
         frames.emplace_back();
         if (ReadEntries(from.Top(error), entry.name, frames.back().entries) != 0) {
             complete = false;

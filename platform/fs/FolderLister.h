@@ -14,6 +14,12 @@ struct FolderId {
     friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const {
+        return static_cast<std::size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
 // A folder opened for listing. `handle` belongs to the lister (a descriptor on POSIX);
 // -1 means closed.
 struct OpenFolder {
