@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs/DescentPath.h"
 #include "platform/fs/FaultInjection.h"
-#include "platform/fs/FolderLister.h"
+#include "platform/fs/PosixFolderLister.h"
 
 namespace parvex::fs {
 namespace {
@@ -49,36 +50,8 @@ FolderId IdOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// Opens a folder by path; a path too long for one call is walked a name at a time.
 Descriptor OpenFolderPath(const std::string& path, int& error) {
-    error = 0;
-    if (path.find('\0') != std::string::npos) {
-        error = EINVAL;
-        return Descriptor();
-    }
-    if (path.size() < PATH_MAX) {
-        Descriptor fd(open(path.c_str(), kFolderFlags));
-        if (!fd) {
-            error = errno;
-        }
-        if (error != ENAMETOOLONG) {
-            return fd;
-        }
-    }
-    Descriptor current(open(path.starts_with('/') ? "/" : ".", kFolderFlags));
-    for (std::size_t start = 0; current && start < path.size();) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (end > start) {
-            const std::string name = path.substr(start, end - start);
-            current = Descriptor(openat(current.get(), name.c_str(), kFolderFlags));
-        }
-        start = end + 1;
-    }
-    error = current ? 0 : errno;
-    return current;
+    return Descriptor(OpenFolderByPath(path, error));
 }
 
 // Opens the folder that holds `path` and gives the last name in it.
@@ -210,146 +183,9 @@ int CopyFileAt(int sourceFolder, const std::string& sourceName, int destinationF
     return error;
 }
 
-// The folders from a copy's root down to the folder at hand, each open while the copy needs
-// it. Only so many stay open at once: shallower ones are closed and reopened by name from the
-// nearest open ancestor when the copy climbs back to them, so depth costs no descriptors.
-class FolderChain {
-public:
-    explicit FolderChain(std::string root) : root_(std::move(root)) {}
-    ~FolderChain() {
-        for (Level& level : levels_) {
-            CloseLevel(level);
-        }
-    }
-    FolderChain(const FolderChain&) = delete;
-    FolderChain& operator=(const FolderChain&) = delete;
-
-    int Start() { return Push({}, /*isRoot=*/true); }
-    // Fails with ELOOP for a folder already on the chain: a link back up closes a cycle.
-    int Enter(const std::string& name) { return Push(name, false); }
-    void Leave() {
-        CloseLevel(levels_.back());
-        onChain_.erase(levels_.back().id);
-        levels_.pop_back();
-        lowestOpen_ = std::min(lowestOpen_, levels_.size());
-    }
-    // The descriptor of the deepest folder, reopened if it was closed; -1 with `error` set
-    // when it cannot be reopened.
-    int Top(int& error) {
-        error = Reopen(levels_.size() - 1);
-        return error == 0 ? levels_.back().fd : -1;
-    }
-    const FolderId& TopId() const { return levels_.back().id; }
-
-private:
-    struct Level {
-        std::string name;
-        int fd = -1;
-        FolderId id;
-    };
-    static constexpr std::size_t kOpenLimit = 128;
-
-    int OpenLevel(std::size_t depth, int parentFd, int& fd) {
-        int error = 0;
-        if (depth == 0) {
-            fd = OpenFolderPath(root_, error).Release();
-        } else {
-            fd = openat(parentFd, levels_[depth].name.c_str(), kFolderFlags);
-            error = fd < 0 ? errno : 0;
-        }
-        return error;
-    }
-
-    int Push(std::string name, bool isRoot) {
-        int parentFd = -1;
-        if (!isRoot) {
-            if (const int error = Reopen(levels_.size() - 1)) {
-                return error;
-            }
-            parentFd = levels_.back().fd;
-        }
-        levels_.push_back(Level{std::move(name), -1, {}});
-        int fd;
-        const int error = OpenLevel(levels_.size() - 1, parentFd, fd);
-        struct stat st;
-        if (error != 0 || fstat(fd, &st) != 0) {
-            const int failure = error != 0 ? error : errno;
-            if (fd >= 0) {
-                close(fd);
-            }
-            levels_.pop_back();
-            return failure;
-        }
-        if (onChain_.contains(IdOf(st))) {
-            close(fd);
-            levels_.pop_back();
-            return ELOOP;
-        }
-        levels_.back().fd = fd;
-        levels_.back().id = IdOf(st);
-        onChain_.insert(IdOf(st));
-        ++open_;
-        while (open_ > kOpenLimit && lowestOpen_ + 1 < levels_.size()) {
-            CloseLevel(levels_[lowestOpen_++]);
-        }
-        return 0;
-    }
-
-    // Reopens level `depth` and, to save work on the way back up, the levels just above it.
-    int Reopen(std::size_t depth) {
-        if (levels_[depth].fd >= 0) {
-            return 0;
-        }
-        const std::size_t batch = kOpenLimit / 2;
-        const std::size_t keepFrom = depth + 1 > batch ? depth + 1 - batch : 0;
-        std::size_t level = keepFrom;
-        while (level > 0 && levels_[level - 1].fd < 0) {
-            --level;
-        }
-        int passing = -1;  // an ancestor opened only to reach the next level
-        for (; level <= depth; ++level) {
-            const int parentFd = level == 0                   ? -1
-                                 : levels_[level - 1].fd >= 0 ? levels_[level - 1].fd
-                                                              : passing;
-            int fd;
-            int error = OpenLevel(level, parentFd, fd);
-            if (passing >= 0) {
-                close(std::exchange(passing, -1));
-            }
-            struct stat st;
-            if (error == 0 && (fstat(fd, &st) != 0 || !(IdOf(st) == levels_[level].id))) {
-                error = ESTALE;  // replaced by another folder since the copy passed it
-            }
-            if (error != 0) {
-                if (fd >= 0) {
-                    close(fd);
-                }
-                return error;
-            }
-            if (level >= keepFrom) {
-                levels_[level].fd = fd;
-                ++open_;
-                lowestOpen_ = std::min(lowestOpen_, level);
-            } else {
-                passing = fd;
-            }
-        }
-        return 0;
-    }
-
-    void CloseLevel(Level& level) {
-        if (level.fd >= 0) {
-            close(std::exchange(level.fd, -1));
-            --open_;
-        }
-    }
-
-    std::string root_;
-    std::vector<Level> levels_;
-    std::unordered_set<FolderId, FolderIdHash> onChain_;
-    std::size_t open_ = 0;
-    std::size_t lowestOpen_ = 0;
-};
+int Fd(const OpenFolder* folder) {
+    return folder ? static_cast<int>(folder->handle) : -1;
+}
 
 struct Entry {
     std::string name;
@@ -432,7 +268,8 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
         const Descriptor parent = OpenParent(destination, name, error);
         complete = parent && MakeFolderAt(parent.get(), name) == 0;
     }
-    FolderChain from(source), to(destination);
+    // The two walks keep 128 folders open each, well inside the usual limit of 1024.
+    DescentPath from(SystemLister(), source, 128), to(SystemLister(), destination, 128);
     if (from.Start() != 0 || to.Start() != 0) {
         return false;
     }
@@ -441,7 +278,6 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
     }
     // Every destination folder of this copy; met in the source, it is the copy itself.
     std::unordered_set<FolderId, FolderIdHash> destinations = {to.TopId()};
-    const auto isDestination = [&](const FolderId& id) { return destinations.contains(id); };
 
     struct Frame {
         std::vector<Entry> entries;
@@ -449,7 +285,7 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
     };
     std::vector<Frame> frames(1);
     int error;
-    if (ReadEntries(from.Top(error), source, frames.back().entries) != 0) {
+    if (ReadEntries(Fd(from.Top(error)), source, frames.back().entries) != 0) {
         complete = false;
     }
     while (!frames.empty()) {
@@ -463,8 +299,8 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
             continue;
         }
         const Entry entry = frame.entries[frame.next++];
-        const int sourceFd = from.Top(error);
-        const int destinationFd = sourceFd < 0 ? -1 : to.Top(error);
+        const int sourceFd = Fd(from.Top(error));
+        const int destinationFd = sourceFd < 0 ? -1 : Fd(to.Top(error));
         if (destinationFd < 0) {
             complete = false;
             continue;
@@ -473,8 +309,9 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
             complete = CopyFileAt(sourceFd, entry.name, destinationFd, entry.name) == 0 && complete;
             continue;
         }
+        // A link back up the source (ELOOP) is a cycle: that part cannot be copied.
         const int entered = from.Enter(entry.name);
-        if (entered == 0 && isDestination(from.TopId())) {
+        if (entered == 0 && destinations.contains(from.TopId())) {
             from.Leave();  // the copy itself, met inside its source
             continue;
         }
@@ -491,7 +328,7 @@ bool CopyFolder(const std::string& source, const std::string& destination) {
         }
         destinations.insert(to.TopId());
         frames.emplace_back();
-        if (ReadEntries(from.Top(error), entry.name, frames.back().entries) != 0) {
+        if (ReadEntries(Fd(from.Top(error)), entry.name, frames.back().entries) != 0) {
             complete = false;
         }
     }

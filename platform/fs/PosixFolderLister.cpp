@@ -67,12 +67,39 @@ int Deliver(int dirFd, const dirent64& entry, std::string_view name, EntrySink& 
 
 }  // namespace
 
-int PosixFolderLister::OpenRoot(const std::string& path, OpenFolder& out) {
+int OpenFolderByPath(const std::string& path, int& error) {
+    error = 0;
     if (path.find('\0') != std::string::npos) {
-        return EINVAL;  // the kernel would silently cut the path at the NUL
+        error = EINVAL;  // the kernel would silently cut the path at the NUL
+        return -1;
     }
-    const int fd = open(path.c_str(), kOpenFlags);
-    return fd < 0 ? errno : Identify(fd, out);
+    int fd = path.size() < PATH_MAX ? open(path.c_str(), kOpenFlags) : -1;
+    if (fd >= 0 || (path.size() < PATH_MAX && errno != ENAMETOOLONG)) {
+        error = fd < 0 ? errno : 0;
+        return fd;
+    }
+    fd = open(path.starts_with('/') ? "/" : ".", kOpenFlags);
+    for (std::size_t start = 0; fd >= 0 && start < path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (end > start) {
+            const std::string name = path.substr(start, end - start);
+            const int next = openat(fd, name.c_str(), kOpenFlags);
+            close(fd);
+            fd = next;
+        }
+        start = end + 1;
+    }
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+int PosixFolderLister::OpenRoot(const std::string& path, OpenFolder& out) {
+    int error;
+    const int fd = OpenFolderByPath(path, error);
+    return fd < 0 ? error : Identify(fd, out);
 }
 
 int PosixFolderLister::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) {

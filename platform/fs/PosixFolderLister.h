@@ -16,6 +16,10 @@ public:
     void Close(OpenFolder& folder) override;
 };
 
+// Opens a folder by path for listing; a path too long for one call is walked a name at a
+// time. Returns a descriptor, or -1 with `error` set.
+int OpenFolderByPath(const std::string& path, int& error);
+
 // The lister the programs use; stateless, so one instance serves every thread.
 PosixFolderLister& SystemLister();
 

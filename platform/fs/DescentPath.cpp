@@ -1,0 +1,128 @@
+#include "platform/fs/DescentPath.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace parvex::fs {
+
+DescentPath::DescentPath(FolderLister& lister, std::string root, std::size_t openLimit)
+    : lister_(lister), root_(std::move(root)), openLimit_(std::max<std::size_t>(openLimit, 1)) {}
+
+DescentPath::~DescentPath() {
+    for (Level& level : levels_) {
+        Close(level);
+    }
+}
+
+int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& out) {
+    return level == 0 ? lister_.OpenRoot(root_, out)
+                      : lister_.OpenChild(*parent, levels_[level].name, out);
+}
+
+int DescentPath::Start() {
+    levels_.push_back({});
+    if (const int error = Open(0, nullptr, levels_.back().folder)) {
+        levels_.pop_back();
+        return error;
+    }
+    onPath_.insert(TopId());
+    ++open_;
+    return 0;
+}
+
+int DescentPath::Enter(std::string_view name) {
+    if (const int error = Reopen(levels_.size() - 1)) {
+        return error;
+    }
+    levels_.push_back({std::string(name), {}});
+    Level& child = levels_.back();
+    int error = Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder);
+    if (error == 0 && onPath_.contains(child.folder.id)) {
+        lister_.Close(child.folder);
+        error = ELOOP;
+    }
+    if (error != 0) {
+        levels_.pop_back();
+        return error;
+    }
+    onPath_.insert(child.folder.id);
+    ++open_;
+    Limit();
+    return 0;
+}
+
+void DescentPath::Leave() {
+    Close(levels_.back());
+    onPath_.erase(levels_.back().folder.id);
+    levels_.pop_back();
+    lowestOpen_ = std::min(lowestOpen_, levels_.size());
+}
+
+const OpenFolder* DescentPath::Top(int& error) {
+    error = Reopen(levels_.size() - 1);
+    return error == 0 ? &levels_.back().folder : nullptr;
+}
+
+std::string DescentPath::Path() const {
+    std::string path = root_;
+    for (std::size_t level = 1; level < levels_.size(); ++level) {
+        path += '/';
+        path += levels_[level].name;
+    }
+    return path;
+}
+
+void DescentPath::Close(Level& level) {
+    if (level.folder.IsOpen()) {
+        lister_.Close(level.folder);
+        --open_;
+    }
+}
+
+// Closes the shallowest open folders until the limit holds; never the deepest one.
+void DescentPath::Limit() {
+    while (open_ > openLimit_ && lowestOpen_ + 1 < levels_.size()) {
+        Close(levels_[lowestOpen_++]);
+    }
+}
+
+// Open levels always form an unbroken run down to the deepest open one, so a closed level
+// has only closed levels above it once the walk has climbed back to it.
+int DescentPath::Reopen(std::size_t depth) {
+    if (levels_[depth].folder.IsOpen()) {
+        return 0;
+    }
+    const std::size_t batch = std::max<std::size_t>(openLimit_ / 2, 1);
+    const std::size_t keepFrom = depth + 1 > batch ? depth + 1 - batch : 0;
+    std::size_t level = keepFrom;
+    while (level > 0 && !levels_[level - 1].folder.IsOpen()) {
+        --level;
+    }
+    OpenFolder passing;  // an ancestor opened only to reach the next level
+    for (; level <= depth; ++level) {
+        const OpenFolder* parent =
+            level == 0 ? nullptr
+                       : levels_[level - 1].folder.IsOpen() ? &levels_[level - 1].folder : &passing;
+        OpenFolder opened;
+        int error = Open(level, parent, opened);
+        lister_.Close(passing);
+        if (error == 0 && !(opened.id == levels_[level].folder.id)) {
+            lister_.Close(opened);
+            error = ESTALE;  // replaced by another folder since the walk passed it
+        }
+        if (error != 0) {
+            return error;
+        }
+        if (level >= keepFrom) {
+            levels_[level].folder = opened;
+            ++open_;
+            lowestOpen_ = std::min(lowestOpen_, level);
+        } else {
+            passing = opened;
+        }
+    }
+    Limit();
+    return 0;
+}
+
+}  // namespace parvex::fs

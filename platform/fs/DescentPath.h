@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/fs/FolderLister.h"
+
+namespace parvex::fs {
+
+// The folders from a root down to the folder at hand, each opened relative to its parent so
+// that no path length limit applies. Only so many stay open at once: shallower ones are
+// closed and, when the walk climbs back to them, reopened by name from the nearest open
+// ancestor (a batch at a time, so climbing a deep tree does not start from the root for every
+// level). A folder already on the path is refused with ELOOP: a link back up closes a cycle.
+class DescentPath {
+public:
+    DescentPath(FolderLister& lister, std::string root, std::size_t openLimit);
+    ~DescentPath();
+    DescentPath(const DescentPath&) = delete;
+    DescentPath& operator=(const DescentPath&) = delete;
+
+    // Opens the root. Returns 0 or an errno.
+    int Start();
+    // Opens `name` inside the deepest folder and makes it the deepest. Returns 0 or an errno.
+    int Enter(std::string_view name);
+    // Drops the deepest folder.
+    void Leave();
+
+    // The deepest folder, reopened if it was closed; null with `error` set when that fails.
+    const OpenFolder* Top(int& error);
+    const FolderId& TopId() const { return levels_.back().folder.id; }
+    std::size_t Depth() const { return levels_.size(); }
+    // The deepest folder's path: the root as given, then a separator and a name per level.
+    std::string Path() const;
+
+private:
+    struct Level {
+        std::string name;
+        OpenFolder folder;
+    };
+
+    int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
+    int Reopen(std::size_t depth);
+    void Close(Level& level);
+    void Limit();
+
+    FolderLister& lister_;
+    std::string root_;
+    std::size_t openLimit_;
+    std::vector<Level> levels_;
+    std::unordered_set<FolderId, FolderIdHash> onPath_;
+    std::size_t open_ = 0;
+    std::size_t lowestOpen_ = 0;  // every level below this one is closed
+};
+
+}  // namespace parvex::fs
