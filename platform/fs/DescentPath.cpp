@@ -100,9 +100,9 @@ int DescentPath::Reopen(std::size_t depth) {
     }
     OpenFolder passing;  // an ancestor opened only to reach the next level
     for (; level <= depth; ++level) {
-        const OpenFolder* parent =
-            level == 0 ? nullptr
-                       : levels_[level - 1].folder.IsOpen() ? &levels_[level - 1].folder : &passing;
+        const OpenFolder* parent = level == 0                           ? nullptr
+                                   : levels_[level - 1].folder.IsOpen() ? &levels_[level - 1].folder
+                                                                        : &passing;
         OpenFolder opened;
         int error = Open(level, parent, opened);
         lister_.Close(passing);

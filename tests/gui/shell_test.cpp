@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -157,6 +158,33 @@ private slots:
         }
         labels.sort();
         QCOMPARE(labels, (QStringList{"Primary", "Secondary"}));
+    }
+
+    // The offscreen screen is 800 x 800, too small for the main dialog, so a small dialog
+    // shows the centring on the screen, and the About box the centring over its owner.
+    void dialogsAreCentred() {
+        FailingDlg small;
+        small.Create();
+        small.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&small));
+        const QPoint screenCentre = small.screen()->availableGeometry().center();
+        QVERIFY2((small.frameGeometry().center() - screenCentre).manhattanLength() <= 2,
+                 "a dialog without an owner is not centred on its screen");
+
+        CParvexDlg dlg;
+        dlg.Create();
+        dlg.show();
+        CParvexApp app;
+        app.m_pMainWnd = &dlg;
+        dlg.move(-400, 10);
+        QPoint aboutCentre;
+        OnNextModal(&dlg, [&](QWidget* modal) {
+            aboutCentre = modal->frameGeometry().center();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        dlg.SendSysCommand(0x0010);
+        QVERIFY2((aboutCentre - dlg.frameGeometry().center()).manhattanLength() <= 2,
+                 "the About box is not centred over the main dialog");
     }
 
     void controlsHaveSpokenNames() {
