@@ -15,20 +15,22 @@ void CParvexDlg::OnCopy() {
     CWaitCursor wait;
     const bool fromSecondary = m_resultsList.GetItemData(item) != 0;
     const std::string path = ToNative(m_resultsList.GetItemText(item, fromSecondary ? 1 : 0));
-    const std::string source =
-        ToNative(fromSecondary ? m_secondaryRoot : m_primaryRoot) + '/' + path;
-    const std::string destination =
-        ToNative(fromSecondary ? m_primaryRoot : m_secondaryRoot) + '/' + path;
+    const CString& sourceRoot = fromSecondary ? m_secondaryRoot : m_primaryRoot;
+    const CString& destinationRoot = fromSecondary ? m_primaryRoot : m_secondaryRoot;
+    const std::string source = ToNative(sourceRoot) + '/' + path;
+    const std::string destination = ToNative(destinationRoot) + '/' + path;
+    // An empty root names no folder; joined, it would name the file system's own root.
+    const bool rootsGiven = !sourceRoot.isEmpty() && !destinationRoot.isEmpty();
 
-    if (fs::IsFolder(source)) {
+    if (!sourceRoot.isEmpty() && fs::IsFolder(source)) {
         // A folder whose inside could not be copied in full is reported, and its row stays.
-        const bool complete = fs::CopyFolder(source, destination);
+        const bool complete = rootsGiven && fs::CopyFolder(source, destination);
         if (complete && fs::IsFolder(destination)) {
             m_resultsList.DeleteItem(item);
         } else {
             MessageBox("Folder copy failed");
         }
-    } else if (fs::CopyFile(source, destination) == 0) {
+    } else if (rootsGiven && fs::CopyFile(source, destination) == 0) {
         m_resultsList.DeleteItem(item);
     } else {
         MessageBox("File copy failed");

@@ -207,6 +207,25 @@ private slots:
         }
     }
 
+    // An empty root would join into the file system's root: such a copy fails instead.
+    void emptyRootCopiesNothing() {
+        TempTree t;
+        t.Write("s/parvex-empty-root-test.txt", "x");
+        t.Write("s/parvex-empty-root-folder/f", "x");
+        Messages messages;
+        Dialog d;
+        d.Start("", Q(t / "s"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
+        for (const QString path : {"parvex-empty-root-test.txt", "parvex-empty-root-folder"}) {
+            d.dlg.m_resultsList.GetView()->clearSelection();
+            d.Select(d.FindRow(path));
+            d.Copy();
+            QVERIFY(d.FindRow(path) != -1);
+            QVERIFY(!QFileInfo::exists("/" + path));
+        }
+        QCOMPARE(messages.shown, (QStringList{"File copy failed", "Folder copy failed"}));
+    }
+
     void nothingSelectedCopiesNothing() {
         TempTree t;
         t.Write("p/a", "a");
