@@ -50,10 +50,6 @@ FolderId IdOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-Descriptor OpenFolderPath(const std::string& path, int& error) {
-    return Descriptor(OpenFolderByPath(path, error));
-}
-
 // Opens the folder that holds `path` and gives the last name in it.
 Descriptor OpenParent(const std::string& path, std::string& name, int& error) {
     const std::size_t slash = path.rfind('/');
@@ -61,7 +57,7 @@ Descriptor OpenParent(const std::string& path, std::string& name, int& error) {
     const std::string folder = slash == std::string::npos ? "."
                                : slash == 0               ? "/"
                                                           : path.substr(0, slash);
-    return OpenFolderPath(folder, error);
+    return Descriptor(OpenFolderByPath(folder, error));
 }
 
 std::string TemporaryName() {
@@ -243,7 +239,7 @@ bool IsFolder(const std::string& path) {
         return false;
     }
     int error;
-    return static_cast<bool>(OpenFolderPath(path, error));
+    return static_cast<bool>(Descriptor(OpenFolderByPath(path, error)));
 }
 
 int CopyFile(const std::string& source, const std::string& destination) {
