@@ -75,9 +75,9 @@ public:
     void Clear();
 
 private:
-    static constexpr unsigned kNodeChunkBits = 16;
+    static constexpr unsigned kNodeChunkBits = 12;  // 64 KiB of nodes
     static constexpr std::uint32_t kNodeChunkMask = (1u << kNodeChunkBits) - 1;
-    static constexpr unsigned kNameChunkBits = 20;
+    static constexpr unsigned kNameChunkBits = 16;  // 64 KiB, room for the longest name
     static constexpr std::uint64_t kNameChunkMask = (1ull << kNameChunkBits) - 1;
 
     std::uint64_t StoreName(std::string_view name);
