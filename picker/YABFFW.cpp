@@ -10,7 +10,6 @@ CYABFFW::CYABFFW(const CString& title, const CString& initialFolder, QWidget* ow
 CYABFFW::~CYABFFW() = default;
 
 int CYABFFW::DoModal() {
-    m_heldItem.clear();
     QFileDialog dialog(m_owner, m_title);
     m_dialog = &dialog;
     dialog.setFileMode(QFileDialog::Directory);
@@ -33,9 +32,7 @@ int CYABFFW::DoModal() {
     if (!accepted) {
         return IDCANCEL;
     }
-    m_heldItem = dialog.selectedFiles().first();
-    m_chosenPath = m_heldItem;
-    m_displayName = QFileInfo(m_heldItem).fileName();
+    m_chosenPath = dialog.selectedFiles().first();
     return IDOK;
 }
 

@@ -19,13 +19,13 @@ constexpr UINT BFFM_VALIDATEFAILEDW = 4;
 // dialog, no button for a new folder, shares too.
 constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
 constexpr UINT BIF_EDITBOX = 0x0010;
-constexpr UINT BIF_VALIDATE = 0x0020;
 constexpr UINT BIF_NEWDIALOGSTYLE = 0x0040;
 constexpr UINT BIF_NONEWFOLDERBUTTON = 0x0200;
 constexpr UINT BIF_SHAREABLE = 0x8000;
 
 // The folder picker: a modal folder dialog with a title, an initial folder and three hooks
-// for its events. The shell's item lists have no Linux counterpart: an item is its path.
+// for its events. The shell's item lists have no Linux counterpart: an item is its path, and
+// the accepted one is the chosen path.
 class CYABFFW : public QObject {
     Q_OBJECT
 
@@ -50,11 +50,9 @@ protected:
                               CYABFFW* data);
 
 private:
-    CString m_displayName;
     const UINT m_flags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE |
                          BIF_NONEWFOLDERBUTTON | BIF_SHAREABLE;
     CString m_title;
-    CString m_heldItem;
     QWidget* m_owner;  // non-owning: the dialog that asked
     CString m_chosenPath;
     CString m_initialFolder;

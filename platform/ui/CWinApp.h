@@ -18,14 +18,11 @@ public:
     // Takes the display name from the executable and calls InitInstance.
     int Run(const char* argv0);
     virtual BOOL InitInstance() { return TRUE; }
-    // Windows keeps settings under this key; Parvex stores nothing, so it only notes the name.
-    void SetRegistryKey(const CString& key) { m_registryKey = key; }
+    // Windows keeps settings under this key; Parvex stores nothing, so there is nothing to do.
+    void SetRegistryKey(const CString& /*key*/) {}
 
     CString m_pszAppName;  // the executable's file name without its extension
     QWidget* m_pMainWnd = nullptr;
-
-private:
-    CString m_registryKey;
 };
 
 CWinApp* AfxGetApp();

@@ -14,6 +14,11 @@
 
 namespace parvex::test {
 
+// A temporary tree's path as an edit box shows it.
+inline QString Q(const std::string& path) {
+    return QString::fromStdString(path);
+}
+
 struct Row {
     QString primary, secondary;
     DWORD_PTR side;

@@ -11,13 +11,10 @@
 
 using namespace parvex;
 using parvex::test::Dialog;
+using parvex::test::Q;
 using parvex::test::TempTree;
 
 namespace {
-
-QString Q(const std::string& path) {
-    return QString::fromStdString(path);
-}
 
 // Records message boxes instead of showing them.
 struct Messages {

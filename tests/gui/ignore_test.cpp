@@ -17,13 +17,10 @@
 using namespace parvex;
 using parvex::test::Dialog;
 using parvex::test::OnNextModal;
+using parvex::test::Q;
 using parvex::test::TempTree;
 
 namespace {
-
-QString Q(const std::string& path) {
-    return QString::fromStdString(path);
-}
 
 // Plays a script such as "select:0|type:x|enter|ok" on an open editor.
 void Play(CDialog& editor, const QString& script, bool& stayedOpen) {

@@ -15,6 +15,7 @@
 using namespace parvex;
 using parvex::test::Dialog;
 using parvex::test::MakeWorkedExample;
+using parvex::test::Q;
 using parvex::test::Row;
 using parvex::test::Rows;
 using parvex::test::TempTree;
@@ -27,7 +28,7 @@ private slots:
         TempTree t;
         MakeWorkedExample(t);
         Dialog d;
-        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        d.Start(Q(t / "p"), Q(t / "s"));
 
         std::vector<Row> rows = Rows(d.dlg.m_resultsList);
         std::sort(rows.begin(), rows.end());
@@ -60,7 +61,7 @@ private slots:
         t.File("p/one", 1);
         Dialog d;
         d.AddRow("stale", "row", 0);
-        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "p"));
+        d.Start(Q(t / "p"), Q(t / "p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         QCOMPARE(d.Caption(0), QString("On Primary (1 files)"));
         QCOMPARE(d.Caption(1), QString("On Secondary (1 files)"));
@@ -71,7 +72,7 @@ private slots:
         t.File("s/f", 1);
         t.Folder("s/empty");
         Dialog d;
-        d.Start(QString::fromStdString(t / "missing"), QString::fromStdString(t / "s"));
+        d.Start(Q(t / "missing"), Q(t / "s"));
         std::vector<Row> rows = Rows(d.dlg.m_resultsList);
         std::sort(rows.begin(), rows.end());
         QCOMPARE(rows, (std::vector<Row>{{"!! File missing", "f", 1},
@@ -85,7 +86,7 @@ private slots:
         t.File("p/d\xe9/caf\xe9", 1);
         t.Folder("s/d\xe9");
         Dialog d;
-        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        d.Start(Q(t / "p"), Q(t / "s"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
         QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString::fromUtf16(u"d\xdce9/caf\xdce9"));
         d.Select(0);
@@ -169,7 +170,7 @@ private slots:
         t.File("p/sub/only-here", 1);
         t.Folder("s/sub");
         Dialog d;
-        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        d.Start(Q(t / "p"), Q(t / "s"));
         d.Edit(IDC_PRIMARY)->setText("/elsewhere");
         d.Select(0);
         d.Explore();
@@ -223,7 +224,7 @@ private slots:
             }
         }
         Dialog d;
-        d.Start(QString::fromStdString(t / "p"), QString::fromStdString(t / "s"));
+        d.Start(Q(t / "p"), Q(t / "s"));
         QVERIFY(d.dlg.m_resultsList.GetItemCount() > 100);
         d.Select(3);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
