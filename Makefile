@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo sanitize format clean
+.PHONY: all deps build test run demo sanitize format format-check clean
 
 all: build
 
@@ -29,10 +29,14 @@ demo: build
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 sanitize:
-	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS=-DPARVEX_SANITIZE=ON
+	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DPARVEX_SANITIZE=ON $(CMAKE_FLAGS)"
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
+
+# Fails, naming the files, when a source is not as clang-format writes it.
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) build-sanitize

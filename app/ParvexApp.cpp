@@ -5,9 +5,7 @@
 namespace parvex {
 
 BOOL CParvexApp::InitInstance() {
-    InitCommonControlsEx();
     CWinApp::InitInstance();
-    SetRegistryKey("Local AppWizard-Generated Applications");
 
     CParvexDlg dlg;
     m_pMainWnd = &dlg;

@@ -1,17 +1,19 @@
 #include "app/ParvexDlg.h"
 
-#include <QPainter>
-#include <QStyle>
-
 #include "app/AboutDlg.h"
+#include "engine/IgnoreSnapshot.h"
+#include "platform/fs/PosixFileSystem.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 
 namespace parvex {
 
-CParvexDlg::CParvexDlg(QWidget* parent) : CDialog(ParvexTemplate(), parent) {
+CParvexDlg::CParvexDlg(QWidget* parent)
+    : CDialog(ParvexTemplate(), parent),
+      m_shell(&DesktopShell()),
+      m_fileSystem(&fs::SystemFileSystem()) {
     m_hIcon = LoadAppIcon();
-    m_ignoreList.append("Thumbs.db");
+    m_ignoreList.append(kDefaultIgnoredName);
 }
 
 std::span<const MessageMapEntry> CParvexDlg::GetMessageMap() const {
@@ -63,22 +65,6 @@ void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         dlgAbout.DoModal();
     } else {
         CDialog::OnSysCommand(nID, lParam);
-    }
-}
-
-QPoint MinimisedIconOrigin(int clientWidth, int clientHeight, int iconWidth, int iconHeight) {
-    return {(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
-}
-
-// Desktops draw minimised windows themselves; should one show the client area, it gets the
-// icon in its middle.
-void CParvexDlg::OnPaint() {
-    if (IsIconic()) {
-        QPainter painter(this);
-        const int cx = style()->pixelMetric(QStyle::PM_LargeIconSize);
-        const int cy = cx;
-        const QPoint origin = MinimisedIconOrigin(width(), height(), cx, cy);
-        m_hIcon.paint(&painter, QRect(origin, QSize(cx, cy)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 
+#include "engine/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/CDialog.h"
 
@@ -16,12 +17,14 @@ public:
 
     QIcon m_hIcon;
     CListCtrl m_resultsList;
-    CString m_primaryRoot = "H:\\OurPhotos";
-    CString m_secondaryRoot = "X:\\.y\\storage\\storage\\OurPhotos";
+    CString m_primaryRoot;  // drive-letter defaults have no meaning here: empty at first
+    CString m_secondaryRoot;
     CStringList m_ignoreList;
 
     // Where Explore sends its folders; the desktop's file manager unless a test says otherwise.
     void SetShell(Shell& shell) { m_shell = &shell; }
+    // What START scans and Copy writes to; the real file system unless a test says otherwise.
+    void SetFileSystem(FileSystem& fileSystem) { m_fileSystem = &fileSystem; }
 
     // Handlers, reached through the message map.
     void OnPickPrimary();
@@ -32,20 +35,16 @@ public:
     void OnExplore();
     void OnResultsItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnResultsItemActivate(NMHDR* pNMHDR, LRESULT* pResult);
-    QIcon OnQueryDragIcon() const { return m_hIcon; }
 
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
-    void OnPaint() override;
     std::span<const MessageMapEntry> GetMessageMap() const override;
 
 private:
-    Shell* m_shell = &DesktopShell();
+    Shell* m_shell;            // non-owning
+    FileSystem* m_fileSystem;  // non-owning
 };
-
-// Where the icon of a minimised window is drawn: centred, rounding toward zero.
-QPoint MinimisedIconOrigin(int clientWidth, int clientHeight, int iconWidth, int iconHeight);
 
 }  // namespace parvex

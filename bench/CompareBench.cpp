@@ -10,7 +10,6 @@
 
 namespace {
 
-using parvex::ComparisonResult;
 using parvex::FolderTree;
 
 struct Entry {
@@ -92,11 +91,11 @@ void BM_CompareTrees(benchmark::State& state) {
             secondary[i].matched = 0;
             secondary[i].settled = 0;
         }
-        ComparisonResult result;
+        std::vector<parvex::Difference> differences;
         state.ResumeTiming();
-        parvex::CompareTrees(result, primary, secondary);
-        pairs = result.differences.size();
-        benchmark::DoNotOptimize(result);
+        parvex::CompareTrees(differences, primary, secondary);
+        pairs = differences.size();
+        benchmark::DoNotOptimize(differences);
     }
     state.counters["pairs"] = static_cast<double>(pairs);
     state.counters["ns/entry"] = benchmark::Counter(

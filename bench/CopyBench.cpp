@@ -16,17 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs/FileCopy.h"
+#include "bench/Timing.h"
+#include "engine/FolderCopy.h"
+#include "platform/fs/PosixFileSystem.h"
 
 extern char** environ;
 
 namespace {
 
-double Seconds(const auto& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using parvex::bench::Median;
+using parvex::bench::Seconds;
 
 void WriteFile(const std::string& path, std::size_t size) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -39,11 +38,6 @@ void WriteFile(const std::string& path, std::size_t size) {
         }
     }
     close(fd);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Runs a program with its arguments, no shell between, and waits for it.
@@ -85,13 +79,15 @@ int main(int argc, char** argv) {
     // Interleaved, three runs each, medians: the first copies after writing the sources pay
     // for the page cache's write-back, whichever tool comes first.
     std::vector<double> parvexFile, cpFile, parvexFolder, cpFolder;
+    parvex::FileSystem& files = parvex::fs::SystemFileSystem();
     for (int run = 0; run < 3; ++run) {
         clean();
-        parvexFile.push_back(Seconds([&] { parvex::fs::CopyFile(big, out + "/big.bin"); }));
+        parvexFile.push_back(Seconds(
+            [&] { parvex::CopyFile(files, big, out + "/big.bin", parvex::CopyMode::Replace); }));
         clean();
         cpFile.push_back(Seconds([&] { Run({"cp", big, out + "/big.bin"}); }));
         clean();
-        parvexFolder.push_back(Seconds([&] { parvex::fs::CopyFolder(small, out + "/small"); }));
+        parvexFolder.push_back(Seconds([&] { parvex::CopyFolder(files, small, out + "/small"); }));
         clean();
         cpFolder.push_back(Seconds([&] { Run({"cp", "-r", small, out + "/small"}); }));
     }

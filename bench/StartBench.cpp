@@ -6,32 +6,18 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "app/ParvexDlg.h"
+#include "bench/Timing.h"
 #include "engine/Compare.h"
-#include "platform/fs/PosixFolderLister.h"
+#include "engine/IgnoreSnapshot.h"
+#include "platform/fs/PosixFileSystem.h"
 #include "res/resource.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template <class Action>
-double Seconds(Action&& action) {
-    const auto start = Clock::now();
-    action();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-}  // namespace
+using parvex::bench::Median;
+using parvex::bench::Seconds;
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -46,9 +32,9 @@ int main(int argc, char** argv) {
     std::size_t pairs = 0;
     for (int run = 0; run <= runs; ++run) {  // run 0 warms the cache
         const double seconds = Seconds([&] {
-            parvex::ComparisonResult result;
-            parvex::CompareFolders(result, primary, secondary, {"Thumbs.db"}, {},
-                                   parvex::fs::SystemLister());
+            const parvex::ComparisonResult result =
+                parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
+                                       parvex::fs::SystemFileSystem());
             pairs = result.differences.size();
         });
         if (run > 0) {

@@ -1,5 +1,7 @@
 #include "cli/DiffOptions.h"
 
+#include "engine/IgnoreSnapshot.h"
+
 namespace parvex::cli {
 
 const char* const kUsage =
@@ -65,7 +67,7 @@ std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args
         return std::nullopt;
     }
     if (defaultIgnore) {
-        options.ignoreList.push_back("Thumbs.db");
+        options.ignoreList.push_back(kDefaultIgnoredName);
     }
     options.ignoreList.insert(options.ignoreList.end(), extraIgnore.begin(), extraIgnore.end());
     options.primaryRoot = roots[0];

@@ -2,14 +2,16 @@
 // of two folder trees, one pair per line, and a summary on standard error.
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/DiffOptions.h"
+#include "cli/DifferenceCode.h"
 #include "engine/Compare.h"
-#include "platform/fs/PosixFolderLister.h"
+#include "platform/fs/PosixFileSystem.h"
 
 using namespace parvex;
 
@@ -18,7 +20,8 @@ namespace {
 void WritePair(const Difference& pair, bool nulTerminated) {
     const char codeEnd = nulTerminated ? '\0' : '\t';
     const char pathEnd = nulTerminated ? '\0' : '\n';
-    std::fwrite(pair.code.data(), 1, pair.code.size(), stdout);
+    const std::string code = cli::DifferenceCode(pair);
+    std::fwrite(code.data(), 1, code.size(), stdout);
     std::fputc(codeEnd, stdout);
     std::fwrite(pair.path.data(), 1, pair.path.size(), stdout);
     std::fputc(pathEnd, stdout);
@@ -49,9 +52,9 @@ int main(int argc, char** argv) {
                      std::strerror(failure.error));
     };
 
-    ComparisonResult result;
-    CompareFolders(result, options->primaryRoot, options->secondaryRoot, options->ignoreList,
-                   reportFailure, fs::SystemLister());
+    const ComparisonResult result =
+        CompareFolders(options->primaryRoot, options->secondaryRoot, options->ignoreList,
+                       reportFailure, fs::SystemFileSystem());
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return cli::kTrouble;
     }
-    std::fprintf(stderr, "Primary: %d files, Secondary: %d files, %zu differences\n",
+    std::fprintf(stderr,
+                 "Primary: %" PRIu64 " files, Secondary: %" PRIu64 " files, %zu differences\n",
                  result.primaryFileCount, result.secondaryFileCount, result.differences.size());
 
     if (listingFailed) {

@@ -22,8 +22,9 @@ constexpr char kSeparator = '/';
 // the walk of the Primary folder's entries on top: the walk runs to its end, then the report.
 class Comparison {
 public:
-    Comparison(ComparisonResult& result, const FolderTree& primary, FolderTree& secondary)
-        : result_(result), primary_(primary), secondary_(secondary) {}
+    Comparison(std::vector<Difference>& differences, const FolderTree& primary,
+               FolderTree& secondary)
+        : differences_(differences), primary_(primary), secondary_(secondary) {}
 
     void Run();
 
@@ -44,13 +45,12 @@ private:
     void ComparePrimaryEntry(std::size_t frame, std::uint32_t index);
     void ReportSecondaryEntry(std::size_t frame, std::uint32_t index);
     std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
-    void MarkMatched(std::uint32_t folder);
-    void AddDifference(std::string code);
+    void AddDifference(Side side, DifferenceKind kind, FileCount files = 0);
     void Finish(const Frame& frame);
     void SetPath(std::size_t prefix, std::string_view name);
     void BuildIndex(Frame& frame);
 
-    ComparisonResult& result_;
+    std::vector<Difference>& differences_;
     const FolderTree& primary_;
     FolderTree& secondary_;
     std::vector<Frame> stack_;
@@ -113,15 +113,19 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
 
     const std::uint32_t match = FindUnmatched(stack_[frameIndex], name);
     if (match == kNone) {
-        AddDifference(p.isFolder ? "RD" + std::to_string(CountFiles(primary_, p.Children()))
-                                 : std::string("RF"));
+        if (p.isFolder) {
+            AddDifference(Side::Primary, DifferenceKind::MissingFolder,
+                          CountFiles(primary_, p.Children()));
+        } else {
+            AddDifference(Side::Primary, DifferenceKind::MissingFile);
+        }
         return;  // nothing inside a missing folder is walked
     }
     ScanNode& m = secondary_[match];
     m.matched = 1;
     // Only the Primary entry's kind decides; a folder's size is 0 whatever faces it.
     if (!p.isFolder && p.Size() != m.Size()) {
-        AddDifference("RS");
+        AddDifference(Side::Primary, DifferenceKind::SizeDiffers);
     }
     if (p.isFolder) {
         path_ += kSeparator;
@@ -149,18 +153,15 @@ void Comparison::ReportSecondaryEntry(std::size_t frameIndex, std::uint32_t inde
     }
     SetPath(stack_[frameIndex].prefix, secondary_.Name(n));
     if (n.isFolder) {
-        AddDifference("LD" + std::to_string(CountFiles(secondary_, n.Children())));
+        AddDifference(Side::Secondary, DifferenceKind::MissingFolder,
+                      CountFiles(secondary_, n.Children()));
     } else {
-        AddDifference("LF");
+        AddDifference(Side::Secondary, DifferenceKind::MissingFile);
     }
     n.matched = 1;
-    MarkMatched(index);  // nothing inside a reported folder gets a pair of its own
-}
-
-// Every node below a settled one counts as matched; flagging them one by one would only
-// repeat the walk the scan already paid for.
-void Comparison::MarkMatched(std::uint32_t folder) {
-    secondary_[folder].settled = 1;
+    // Nothing inside a reported folder gets a pair of its own. Every node below a settled one
+    // counts as matched; flagging them one by one would repeat the walk the scan paid for.
+    n.settled = 1;
 }
 
 std::uint32_t Comparison::FindUnmatched(const Frame& frame, std::string_view name) const {
@@ -215,20 +216,22 @@ void Comparison::SetPath(std::size_t prefix, std::string_view name) {
     path_ += name;
 }
 
-void Comparison::AddDifference(std::string code) {
-    result_.differences.push_back({std::move(code), path_});
+void Comparison::AddDifference(Side side, DifferenceKind kind, FileCount files) {
+    differences_.push_back({side, kind, files, path_});
 }
 
 }  // namespace
 
-void CompareTrees(ComparisonResult& result, const FolderTree& primary, FolderTree& secondary) {
-    Comparison(result, primary, secondary).Run();
+void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
+                  FolderTree& secondary) {
+    Comparison(differences, primary, secondary).Run();
 }
 
-void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
-                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
-                    const FailureSink& onFailure, fs::FolderLister& lister,
-                    const ScanOptions& options) {
+ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
+                                const std::vector<std::string>& ignoreList,
+                                const FailureSink& onFailure, FileSystem& fileSystem,
+                                const ScanOptions& options) {
+    ComparisonResult result;
     const IgnoreSnapshot snapshot(ignoreList);
     FolderTree primary, secondary;
     std::vector<ListingFailure> primaryFailures, secondaryFailures;
@@ -237,8 +240,8 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
     std::exception_ptr secondaryError;
     const auto scanSecondary = [&] {
         try {
-            result.secondaryFileCount =
-                ScanFolder(lister, secondaryRoot, secondary, snapshot, secondaryFailures, options);
+            result.secondaryFileCount = ScanFolder(fileSystem, secondaryRoot, secondary, snapshot,
+                                                   secondaryFailures, options);
         } catch (...) {
             secondaryError = std::current_exception();
         }
@@ -251,7 +254,7 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
             // No thread to be had: scan one after the other.
         }
         result.primaryFileCount =
-            ScanFolder(lister, primaryRoot, primary, snapshot, primaryFailures, options);
+            ScanFolder(fileSystem, primaryRoot, primary, snapshot, primaryFailures, options);
         if (!worker.joinable()) {
             scanSecondary();
         }
@@ -268,9 +271,8 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
             onFailure(failure);
         }
     }
-    CompareTrees(result, primary, secondary);
-    FreeTree(primary);
-    FreeTree(secondary);
+    CompareTrees(result.differences, primary, secondary);
+    return result;
 }
 
 }  // namespace parvex

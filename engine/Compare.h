@@ -5,41 +5,51 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileSystem.h"
 #include "engine/Scan.h"
-#include "platform/fs/FolderLister.h"
 
 namespace parvex {
 
-// One pair of the difference list. `code` is one of "RS", "RF", "RD<n>", "LF", "LD<n>": the
-// first letter names the tree holding the entry (R Primary, L Secondary only), the second
-// the kind (F file, D folder with n files inside, S size differs). `path` is the entry's
-// path below its root, names joined by '/', with no leading separator.
+// The tree that holds an entry of the difference list.
+enum class Side : std::uint8_t { Primary, Secondary };
+
+enum class DifferenceKind : std::uint8_t {
+    SizeDiffers,    // a file on both sides (reported on the Primary side)
+    MissingFile,    // a file on `side` only
+    MissingFolder,  // a folder on `side` only, with `files` files inside
+};
+
+// One entry of the difference list. `path` is the entry's path below its root, names joined
+// by '/', with no leading separator.
 struct Difference {
-    std::string code;
+    Side side = Side::Primary;
+    DifferenceKind kind = DifferenceKind::MissingFile;
+    FileCount files = 0;  // MissingFolder only
     std::string path;
     friend bool operator==(const Difference&, const Difference&) = default;
 };
 
-// What one comparison run fills.
+// What one comparison run gives.
 struct ComparisonResult {
     std::vector<Difference> differences;  // in reporting order
-    std::int32_t primaryFileCount = 0;
-    std::int32_t secondaryFileCount = 0;
+    FileCount primaryFileCount = 0;
+    FileCount secondaryFileCount = 0;
 };
 
 // Receives the folders that could not be listed, Primary ones first, each side in scan order.
 using FailureSink = std::function<void(const ListingFailure&)>;
 
 // One comparison run: scans both roots (used exactly as given) with a snapshot of the ignore
-// list, matches entries by relative path and fills `result`. The two scans run at the same
-// time; what reaches `result` and `onFailure` does not depend on that.
-void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
-                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
-                    const FailureSink& onFailure, fs::FolderLister& lister,
-                    const ScanOptions& options = {});
+// list and matches entries by relative path. The two scans run at the same time; what the
+// result holds and what reaches `onFailure` does not depend on that.
+ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
+                                const std::vector<std::string>& ignoreList,
+                                const FailureSink& onFailure, FileSystem& fileSystem,
+                                const ScanOptions& options = {});
 
-// Compares two scanned trees: the Primary walk and the final Secondary-only report. Sets the
-// matched flags of `secondary`.
-void CompareTrees(ComparisonResult& result, const FolderTree& primary, FolderTree& secondary);
+// Compares two scanned trees: the Primary walk and the final Secondary-only report, appended
+// to `differences`. Sets the matched flags of `secondary`.
+void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
+                  FolderTree& secondary);
 
 }  // namespace parvex

@@ -42,12 +42,4 @@ std::uint32_t FolderTree::Append(std::string_view name, bool isFolder, std::uint
     return index;
 }
 
-void FolderTree::Clear() {
-    nodeChunks_.clear();
-    nameChunks_.clear();
-    nodeCount_ = 0;
-    nameEnd_ = 0;
-    root = {};
-}
-
 }  // namespace parvex

@@ -71,9 +71,6 @@ public:
     // The kept entries directly in the root.
     Chain root;
 
-    // Releases every node and name.
-    void Clear();
-
 private:
     static constexpr unsigned kNodeChunkBits = 12;  // 64 KiB of nodes
     static constexpr std::uint32_t kNodeChunkMask = (1u << kNodeChunkBits) - 1;

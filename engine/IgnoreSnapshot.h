@@ -7,6 +7,9 @@
 
 namespace parvex {
 
+// The one name ignored when nobody has said otherwise.
+inline constexpr const char* kDefaultIgnoredName = "Thumbs.db";
+
 // A run's private copy of the ignore list: exact names (bytes, case-sensitive) that the scan
 // skips at every level, files and folders alike.
 class IgnoreSnapshot {
@@ -14,8 +17,6 @@ public:
     explicit IgnoreSnapshot(const std::vector<std::string>& ignoreList);
     IgnoreSnapshot(const IgnoreSnapshot&) = delete;  // the lookup points into names_
     IgnoreSnapshot& operator=(const IgnoreSnapshot&) = delete;
-
-    const std::vector<std::string>& Names() const { return names_; }
 
 private:
     friend bool IsIgnored(const IgnoreSnapshot& ignore, std::string_view name);

@@ -1,12 +1,12 @@
 #include "engine/Scan.h"
 
-#include "platform/fs/DescentPath.h"
+#include "engine/DescentPath.h"
 
 namespace parvex {
 namespace {
 
 // Names beginning with a full stop ("." and ".." among them) and ignored names are skipped.
-class SkipFilter final : public fs::NameFilter {
+class SkipFilter final : public NameFilter {
 public:
     explicit SkipFilter(const IgnoreSnapshot& ignore) : ignore_(ignore) {}
     bool Skips(std::string_view name) const override {
@@ -17,14 +17,14 @@ private:
     const IgnoreSnapshot& ignore_;
 };
 
-class TreeSink final : public fs::EntrySink {
+class TreeSink final : public EntrySink {
 public:
     explicit TreeSink(FolderTree& tree) : tree_(tree) {}
     void Add(std::string_view name, bool isFolder, std::uint64_t size) override {
         tree_.Append(name, isFolder, size);
         files += isFolder ? 0 : 1;
     }
-    std::uint64_t files = 0;
+    FileCount files = 0;
 
 private:
     FolderTree& tree_;
@@ -34,38 +34,38 @@ private:
 struct Frame {
     std::uint32_t node;  // FolderTree::kNone for the root, which has no node
     Chain children;
-    std::uint32_t next = 0;   // the next of `children` to look at for descent
-    std::uint64_t files = 0;  // kept files found so far in and below this folder
+    std::uint32_t next = 0;  // the next of `children` to look at for descent
+    FileCount files = 0;     // kept files found so far in and below this folder
 };
 
 // Depth-first scan with an explicit stack, so the depth of a tree costs heap, not call stack.
 class Scanner {
 public:
-    Scanner(fs::FolderLister& lister, const std::string& root, FolderTree& tree,
+    Scanner(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
             const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
             const ScanOptions& options)
-        : lister_(lister),
-          path_(lister, root, options.openFolderLimit),
+        : fileSystem_(fileSystem),
+          path_(fileSystem, root, options.openFolderLimit),
           tree_(tree),
           filter_(ignore),
           failures_(failures) {}
 
-    std::uint64_t Run();
+    FileCount Run();
 
 private:
     void List(std::uint32_t node);
     void Leave();
 
-    fs::FolderLister& lister_;
-    fs::DescentPath path_;
+    FileSystem& fileSystem_;
+    DescentPath path_;
     FolderTree& tree_;
     SkipFilter filter_;
     std::vector<ListingFailure>& failures_;
     std::vector<Frame> frames_;  // one per level of path_
-    std::uint64_t rootFiles_ = 0;
+    FileCount rootFiles_ = 0;
 };
 
-std::uint64_t Scanner::Run() {
+FileCount Scanner::Run() {
     if (const int error = path_.Start()) {
         failures_.push_back({path_.Path(), error});
         tree_.root = {tree_.NodeCount(), 0};
@@ -101,9 +101,9 @@ void Scanner::List(std::uint32_t node) {
     TreeSink sink(tree_);
     const std::uint32_t first = tree_.NodeCount();
     int error;
-    const fs::OpenFolder* folder = path_.Top(error);
+    const OpenFolder* folder = path_.Top(error);
     if (folder) {
-        error = lister_.List(*folder, filter_, sink);
+        error = fileSystem_.List(*folder, filter_, sink);
     }
     frame.children = {first, tree_.NodeCount() - first};
     frame.files = sink.files;
@@ -117,7 +117,7 @@ void Scanner::List(std::uint32_t node) {
 
 // Pops the finished deepest folder and hands its file count up.
 void Scanner::Leave() {
-    const std::uint64_t files = frames_.back().files;
+    const FileCount files = frames_.back().files;
     frames_.pop_back();
     path_.Leave();
     if (frames_.empty()) {
@@ -129,17 +129,16 @@ void Scanner::Leave() {
 
 }  // namespace
 
-std::int32_t ScanFolder(fs::FolderLister& lister, const std::string& root, FolderTree& tree,
-                        const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
-                        const ScanOptions& options) {
-    Scanner scanner(lister, root, tree, ignore, failures, options);
-    return static_cast<std::int32_t>(scanner.Run());
+FileCount ScanFolder(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
+                     const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
+                     const ScanOptions& options) {
+    return Scanner(fileSystem, root, tree, ignore, failures, options).Run();
 }
 
 // Counted when asked: reported folders never overlap, so every node is counted at most once
 // in a comparison run. An explicit stack keeps deep trees off the call stack.
-std::uint64_t CountFiles(const FolderTree& tree, Chain chain) {
-    std::uint64_t files = 0;
+FileCount CountFiles(const FolderTree& tree, Chain chain) {
+    FileCount files = 0;
     std::vector<Chain> pending = {chain};
     while (!pending.empty()) {
         const Chain current = pending.back();
@@ -154,10 +153,6 @@ std::uint64_t CountFiles(const FolderTree& tree, Chain chain) {
         }
     }
     return files;
-}
-
-void FreeTree(FolderTree& tree) {
-    tree.Clear();
 }
 
 }  // namespace parvex

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileSystem.h"
 #include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
-#include "platform/fs/FolderLister.h"
 
 namespace parvex {
+
+// Files counted by a scan or inside a reported folder; one width from the scan to the result.
+using FileCount = std::uint64_t;
 
 // A folder that could not be listed (or listed only in part): the path as the scan formed it,
 // root + separator + relative path, and the errno.
@@ -28,14 +31,11 @@ struct ScanOptions {
 // kept files. A folder that cannot be listed stays in the tree without entries, and its
 // failure is appended to `failures`; a folder already on the descent path (a link cycle) is
 // not entered and fails with ELOOP.
-std::int32_t ScanFolder(fs::FolderLister& lister, const std::string& root, FolderTree& tree,
-                        const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
-                        const ScanOptions& options = {});
+FileCount ScanFolder(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
+                     const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
+                     const ScanOptions& options = {});
 
 // The file count of a chain and everything below it, counted by a walk of it.
-std::uint64_t CountFiles(const FolderTree& tree, Chain chain);
-
-// Releases every node and name of a tree.
-void FreeTree(FolderTree& tree);
+FileCount CountFiles(const FolderTree& tree, Chain chain);
 
 }  // namespace parvex

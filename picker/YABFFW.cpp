@@ -1,6 +1,7 @@
 #include "picker/YABFFW.h"
 
 #include <QFileDialog>
+#include <QToolButton>
 
 namespace parvex {
 
@@ -14,12 +15,12 @@ int CYABFFW::DoModal() {
     m_dialog = &dialog;
     dialog.setFileMode(QFileDialog::Directory);
     // Qt's own dialog: a desktop's native one could offer to make a folder, which this
-    // picker does not.
-    QFileDialog::Options options = QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog;
-    if (m_flags & BIF_NONEWFOLDERBUTTON) {
-        options |= QFileDialog::ReadOnly;
+    // picker does not. Read-only only greys Qt's button for it, so it is hidden as well.
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog |
+                      QFileDialog::ReadOnly);
+    if (auto* newFolder = dialog.findChild<QToolButton*>("newFolderButton")) {
+        newFolder->hide();
     }
-    dialog.setOptions(options);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::FileName, QFileDialog::tr("Folder:"));
     connect(&dialog, &QFileDialog::currentChanged, this, [this, &dialog](const QString& path) {
@@ -48,8 +49,6 @@ int CYABFFW::BrowseCallback(QFileDialog* window, UINT message, const CString& lP
         case BFFM_SELCHANGED:
             data->OnSelChanged(lParam);
             return 0;
-        case BFFM_VALIDATEFAILEDW:
-            return data->OnValidateFailed(lParam) ? 0 : 1;
         default:
             return 0;
     }

@@ -14,51 +14,40 @@ static void RegisterResources() {
 namespace parvex {
 
 namespace {
-constexpr DWORD kDialogStyles =
-    DS_SETFONT | DS_MODALFRAME | DS_FIXEDSYS | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr const char* kIconPath = ":/res/parvex-32.png";
 }  // namespace
 
 const DialogTemplate& AboutTemplate() {
     RegisterResources();
     static const DialogTemplate about{
-        IDD_ABOUTBOX,
         "About Parvex",
         190,
         73,
-        kDialogStyles,
         {
-            {-1, ControlKind::Icon, kIconPath, 11, 17, 21, 20, SS_ICON},
-            {-1, ControlKind::Static, "Parvex Version 1.1", 47, 15, 119, 8,
-             SS_CENTER | SS_NOPREFIX | WS_GROUP},
-            {-1, ControlKind::Static, "\u00A9 2026 Parvex developers", 47, 26, 119, 8,
-             SS_CENTER | WS_GROUP},
-            {IDOK, ControlKind::PushButton, "OK", 133, 50, 50, 16,
-             BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
+            {-1, ControlKind::Icon, kIconPath, 11, 17, 21, 20, 0},
+            {-1, ControlKind::Static, "Parvex Version 1.1", 47, 15, 119, 8, SS_CENTER},
+            {-1, ControlKind::Static, "\u00A9 2026 Parvex developers", 47, 26, 119, 8, SS_CENTER},
+            {IDOK, ControlKind::PushButton, "OK", 133, 50, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
         }};
     return about;
 }
 
 const DialogTemplate& ParvexTemplate() {
     static const DialogTemplate parvex{
-        IDD_PARVEX_DIALOG,
         "Parvex",
         740,
         440,
-        kDialogStyles | WS_VISIBLE,
         {
-            {IDC_RESULTS, ControlKind::ListView, "", 7, 27, 726, 388,
-             LVS_REPORT | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP, "Results"},
-            {IDC_PRIMARY, ControlKind::Edit, "", 63, 7, 166, 14,
-             ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "Primary"},
-            {IDC_SECONDARY, ControlKind::Edit, "", 354, 7, 166, 14,
-             ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, "Secondary"},
+            {IDC_RESULTS, ControlKind::ListView, "", 7, 27, 726, 388, WS_TABSTOP, "Results"},
+            {IDC_PRIMARY, ControlKind::Edit, "", 63, 7, 166, 14, WS_BORDER | WS_TABSTOP, "Primary"},
+            {IDC_SECONDARY, ControlKind::Edit, "", 354, 7, 166, 14, WS_BORDER | WS_TABSTOP,
+             "Secondary"},
             {IDC_PICK_PRIMARY, ControlKind::PushButton, "Pick...", 235, 7, 50, 14, WS_TABSTOP, "",
              "Choose the Primary folder"},
             {IDC_PICK_SECONDARY, ControlKind::PushButton, "Pick...", 527, 7, 50, 14, WS_TABSTOP, "",
              "Choose the Secondary folder"},
-            {-1, ControlKind::Static, "Secondary", 301, 9, 49, 8, SS_RIGHT | WS_GROUP},
-            {-1, ControlKind::Static, "Primary", 10, 8, 49, 8, SS_RIGHT | WS_GROUP},
+            {-1, ControlKind::Static, "Secondary", 301, 9, 49, 8, SS_RIGHT},
+            {-1, ControlKind::Static, "Primary", 10, 8, 49, 8, SS_RIGHT},
             {IDC_START, ControlKind::PushButton, "START", 683, 7, 50, 14, WS_TABSTOP},
             {IDC_IGNORE, ControlKind::PushButton, "Ignore...", 607, 7, 50, 14, WS_TABSTOP},
             {IDC_COPY, ControlKind::PushButton, "Copy", 683, 419, 50, 14, WS_TABSTOP | WS_DISABLED},
@@ -70,21 +59,16 @@ const DialogTemplate& ParvexTemplate() {
 
 const DialogTemplate& IgnoreTemplate() {
     static const DialogTemplate ignore{
-        IDD_IGNORE,
         "Items to ignore",
         285,
         151,
-        kDialogStyles,
         {
             {IDC_NAMES, ControlKind::ListView, "", 7, 7, 271, 103,
-             LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT | LVS_NOCOLUMNHEADER |
-                 WS_BORDER | WS_TABSTOP,
-             "Ignored names"},
+             LVS_SINGLESEL | LVS_NOCOLUMNHEADER | WS_TABSTOP, "Ignored names"},
             {IDC_DELETE, ControlKind::PushButton, "Delete", 65, 130, 50, 14,
              WS_DISABLED | WS_TABSTOP},
             {IDC_ADD, ControlKind::PushButton, "Add", 7, 130, 50, 14, WS_TABSTOP},
-            {IDC_NAME, ControlKind::Edit, "", 7, 113, 271, 14,
-             ES_AUTOHSCROLL | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, "Name"},
+            {IDC_NAME, ControlKind::Edit, "", 7, 113, 271, 14, WS_BORDER | WS_TABSTOP, "Name"},
             {IDC_CANCEL_BUTTON, ControlKind::PushButton, "Cancel", 171, 130, 50, 14, WS_TABSTOP},
             {IDC_OK_BUTTON, ControlKind::PushButton, "OK", 228, 130, 50, 14, WS_TABSTOP},
         }};

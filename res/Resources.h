@@ -6,14 +6,14 @@
 
 namespace parvex {
 
-const DialogTemplate& AboutTemplate();   // 100
-const DialogTemplate& ParvexTemplate();  // 102
-const DialogTemplate& IgnoreTemplate();  // 129
+const DialogTemplate& AboutTemplate();
+const DialogTemplate& ParvexTemplate();
+const DialogTemplate& IgnoreTemplate();
 
 // The string table; an unknown id gives an empty string.
 CString LoadStringResource(UINT id);
 
-// Icon 128: two folders side by side.
+// Two folders side by side.
 QIcon LoadAppIcon();
 
 }  // namespace parvex

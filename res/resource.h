@@ -1,17 +1,9 @@
 #pragma once
 
-// Identifiers of the dialogs, controls, strings and icon.
-
-// Dialog templates.
-#define IDD_ABOUTBOX 100
-#define IDD_PARVEX_DIALOG 102
-#define IDD_IGNORE 129
+// Identifiers of the controls, strings and menu items.
 
 // Strings.
 #define IDS_ABOUTBOX 101
-
-// Icons.
-#define IDR_MAINFRAME 128
 
 // Controls of the main dialog.
 #define IDC_RESULTS 1000

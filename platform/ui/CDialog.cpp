@@ -116,7 +116,7 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
     return TRUE;
 }
 
-int CDialog::MessageBox(const CString& text, const CString& caption, UINT /*type*/) {
+int CDialog::MessageBox(const CString& text, const CString& caption) {
     return ShowMessageBox(this, text, caption);
 }
 
@@ -244,11 +244,6 @@ void CDialog::ShowSystemMenu(const QPoint& globalPosition) {
     }
 }
 
-void CDialog::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
-    Dispatch([&] { OnPaint(); });
-}
-
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         MSG message{static_cast<QWidget*>(watched), WM_KEYDOWN,
@@ -346,7 +341,6 @@ void CDialog::WireMessageMap() {
                     return;
                 }
                 NMLISTVIEW copy = notification;
-                copy.hdr.idFrom = entry.id;
                 LRESULT result = 0;
                 Dispatch([&] { entry.handler(*this, &copy.hdr, &result); });
             });

@@ -70,10 +70,9 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
-    int MessageBox(const CString& text, const CString& caption = {}, UINT type = MB_OK);
+    int MessageBox(const CString& text, const CString& caption = {});
     CMenu* GetSystemMenu(BOOL revert);
     void SetIcon(const QIcon& icon, BOOL bigIcon);
-    BOOL IsIconic() const { return isMinimized(); }
     const DialogUnits& Units() const { return units_; }
 
     // Delivers a system command as the system menu does.
@@ -85,7 +84,6 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
     virtual void OnSysCommand(UINT nID, LPARAM lParam);
-    virtual void OnPaint() {}
     virtual BOOL PreTranslateMessage(MSG* /*pMsg*/) { return FALSE; }
     virtual std::span<const MessageMapEntry> GetMessageMap() const { return {}; }
     // The default processing of the system command being handled.
@@ -98,7 +96,6 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -51,12 +51,8 @@ BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text
     return TRUE;
 }
 
-BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR data) {
-    return m_view->Model().SetData(nItem, static_cast<LPARAM>(data));
-}
-
-DWORD_PTR CListCtrl::GetItemData(int nItem) const {
-    return static_cast<DWORD_PTR>(m_view->Model().Data(nItem));
+LPARAM CListCtrl::GetItemData(int nItem) const {
+    return m_view->Model().Data(nItem);
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {

@@ -23,8 +23,7 @@ public:
     // Sets what the mask names: LVIF_TEXT the text of sub-item nSubItem, LVIF_PARAM the
     // item data (sub-item 0 only).
     BOOL SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam);
-    BOOL SetItemData(int nItem, DWORD_PTR data);
-    DWORD_PTR GetItemData(int nItem) const;
+    LPARAM GetItemData(int nItem) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
 
     // With LVNI_SELECTED: the first selected row after nItem (-1 starts before row 0).

@@ -18,8 +18,6 @@ public:
     // Takes the display name from the executable and calls InitInstance.
     int Run(const char* argv0);
     virtual BOOL InitInstance() { return TRUE; }
-    // Windows keeps settings under this key; Parvex stores nothing, so there is nothing to do.
-    void SetRegistryKey(const CString& /*key*/) {}
 
     CString m_pszAppName;  // the executable's file name without its extension
     QWidget* m_pMainWnd = nullptr;
@@ -28,10 +26,5 @@ public:
 CWinApp* AfxGetApp();
 QWidget* AfxGetMainWnd();
 CString AfxGetAppName();
-
-// No common controls to register on Linux: Qt's widgets are always available.
-inline BOOL InitCommonControlsEx() {
-    return TRUE;
-}
 
 }  // namespace parvex

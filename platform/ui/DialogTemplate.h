@@ -21,10 +21,8 @@ struct ControlTemplate {
 };
 
 struct DialogTemplate {
-    int id;
     QString caption;
-    int cx, cy;  // dialog units
-    DWORD styles;
+    int cx, cy;                             // dialog units
     std::vector<ControlTemplate> controls;  // in tab order
 };
 

@@ -101,13 +101,9 @@ void ListView::OnSelectionChanged(const QItemSelection& selected,
     };
     NMLISTVIEW notification;
     notification.hdr.code = LVN_ITEMCHANGED;
-    notification.uChanged = LVIF_STATE;
     notification.iItem = lowest(selected);
-    if (notification.iItem >= 0) {
-        notification.uNewState = LVIS_SELECTED;
-    } else {
+    if (notification.iItem < 0) {
         notification.iItem = lowest(deselected);
-        notification.uOldState = LVIS_SELECTED;
     }
     emit Notify(notification);
 }

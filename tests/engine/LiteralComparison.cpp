@@ -135,7 +135,14 @@ private:
     }
 
     void AddDifference(const std::string& code, const std::string& path) {
-        result_.differences.push_back({code, path[0] == '/' ? path.substr(1) : path});
+        Difference difference;
+        difference.side = code[0] == 'R' ? Side::Primary : Side::Secondary;
+        difference.kind = code[1] == 'S'   ? DifferenceKind::SizeDiffers
+                          : code[1] == 'F' ? DifferenceKind::MissingFile
+                                           : DifferenceKind::MissingFolder;
+        difference.files = code[1] == 'D' ? std::stoull(code.substr(2)) : 0;
+        difference.path = path[0] == '/' ? path.substr(1) : path;
+        result_.differences.push_back(std::move(difference));
     }
 
     ComparisonResult& result_;

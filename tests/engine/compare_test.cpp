@@ -25,8 +25,8 @@ Outcome CompareFakes(FakeFileSystem& fs, const std::string& primary = "/p",
                      const std::vector<std::string>& ignore = kDefaultIgnore,
                      ScanOptions options = {}) {
     Outcome outcome;
-    CompareFolders(
-        outcome.result, primary, secondary, ignore,
+    outcome.result = CompareFolders(
+        primary, secondary, ignore,
         [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, fs, options);
     return outcome;
 }
@@ -227,7 +227,7 @@ TEST(CompareFolders, TenThousandLevelsDeep) {
         path += "d/";
     }
     ASSERT_EQ(outcome.result.differences.size(), 1u);
-    EXPECT_EQ(outcome.result.differences[0], (Difference{"RS", path + "f"}));
+    EXPECT_EQ(Pairs({outcome.result.differences[0]}), "RS " + path + "f");
     EXPECT_TRUE(outcome.failures.empty());
 
     fs.AddRoot("/empty", "");
@@ -257,12 +257,11 @@ TEST(CompareFolders, FolderOfOneHundredThousandEntries) {
     const Outcome outcome = CompareFakes(fs);
     ASSERT_EQ(outcome.result.differences.size(), 201u);
     for (int k = 0; k < 100; ++k) {
-        EXPECT_EQ(outcome.result.differences[2 * k],
-                  (Difference{"RF", "n" + std::to_string(k * 1000)}));
-        EXPECT_EQ(outcome.result.differences[2 * k + 1],
-                  (Difference{"RS", "n" + std::to_string(k * 1000 + 1)}));
+        EXPECT_EQ(Pairs({outcome.result.differences[2 * k]}), "RF n" + std::to_string(k * 1000));
+        EXPECT_EQ(Pairs({outcome.result.differences[2 * k + 1]}),
+                  "RS n" + std::to_string(k * 1000 + 1));
     }
-    EXPECT_EQ(outcome.result.differences.back(), (Difference{"LF", "extra"}));
+    EXPECT_EQ(Pairs({outcome.result.differences.back()}), "LF extra");
 }
 
 }  // namespace

@@ -113,10 +113,9 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         ScanOptions options;
         options.openFolderLimit = 1 + generate.Pick(4);
 
-        ComparisonResult result;
         std::vector<ListingFailure> failures;
-        CompareFolders(
-            result, primaryRoot, secondaryRoot, ignore,
+        const ComparisonResult result = CompareFolders(
+            primaryRoot, secondaryRoot, ignore,
             [&](const ListingFailure& f) { failures.push_back(f); }, fs, options);
         std::vector<ListingFailure> literalFailures;
         const ComparisonResult literal =
@@ -130,8 +129,9 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         ASSERT_EQ(fs.OpenNow(), 0);
         totalPairs += result.differences.size();
         totalFailures += failures.size();
-        totalFolderPairs += std::ranges::count_if(
-            result.differences, [](const Difference& d) { return d.code[1] == 'D'; });
+        totalFolderPairs += std::ranges::count_if(result.differences, [](const Difference& d) {
+            return d.kind == DifferenceKind::MissingFolder;
+        });
     }
     // The generator must keep producing the cases it exists for.
     EXPECT_GT(totalPairs, 600u * 5);

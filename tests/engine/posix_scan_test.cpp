@@ -8,7 +8,8 @@
 #include <mutex>
 
 #include "engine/Compare.h"
-#include "platform/fs/PosixFolderLister.h"
+#include "platform/fs/PosixFileSystem.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Pairs.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WorkedExample.h"
@@ -18,29 +19,18 @@ namespace {
 
 const std::vector<std::string> kDefaultIgnore = {"Thumbs.db"};
 
-// Passes everything to the real lister and notes the name of every folder it is asked to open.
-class RecordingLister final : public fs::FolderLister {
-public:
-    int OpenRoot(const std::string& path, fs::OpenFolder& out) override {
-        return real_.OpenRoot(path, out);
-    }
-    int OpenChild(const fs::OpenFolder& parent, std::string_view name,
-                  fs::OpenFolder& out) override {
-        std::lock_guard lock(mutex_);
-        opened.emplace_back(name);
-        return real_.OpenChild(parent, name, out);
-    }
-    int List(const fs::OpenFolder& folder, const fs::NameFilter& filter,
-             fs::EntrySink& sink) override {
-        return real_.List(folder, filter, sink);
-    }
-    void Close(fs::OpenFolder& folder) override { real_.Close(folder); }
-
+// The real file system, noting the name of every folder it is asked to open below a root.
+struct RecordingFileSystem {
     std::vector<std::string> opened;
-
-private:
-    fs::PosixFolderLister real_;
-    std::mutex mutex_;
+    std::mutex mutex;
+    FaultyFileSystem files{fs::SystemFileSystem(),
+                           [this](Operation operation, std::string_view name) {
+                               if (operation == Operation::OpenChild) {
+                                   std::lock_guard lock(mutex);
+                                   opened.emplace_back(name);
+                               }
+                               return 0;
+                           }};
 };
 
 struct Outcome {
@@ -49,38 +39,36 @@ struct Outcome {
 };
 
 Outcome CompareOnDisk(const std::string& primary, const std::string& secondary,
-                      fs::FolderLister& lister = fs::SystemLister(),
+                      FileSystem& files = fs::SystemFileSystem(),
                       const std::vector<std::string>& ignore = kDefaultIgnore) {
     Outcome outcome;
-    CompareFolders(
-        outcome.result, primary, secondary, ignore,
-        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, lister);
+    outcome.result = CompareFolders(
+        primary, secondary, ignore,
+        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, files);
     return outcome;
 }
 
-// The listing order is the file system's, so pairs are compared as a sorted set.
-std::vector<Difference> Sorted(std::vector<Difference> pairs) {
-    std::ranges::sort(pairs, [](const Difference& a, const Difference& b) {
-        return std::tie(a.path, a.code) < std::tie(b.path, b.code);
-    });
-    return pairs;
+// The listing order is the file system's, so pairs are compared as a sorted set, by path.
+std::string Sorted(std::vector<Difference> pairs) {
+    std::ranges::sort(pairs, {}, &Difference::path);
+    return Pairs(pairs);
 }
 
-const std::vector<Difference> kExamplePairs = {
-    {"RS", "a.txt"},       {"LF", "b.txt"},       {"LD1", "docs/new"}, {"RD1", "docs/old"},
-    {"RF", "docs/r2.doc"}, {"LF", "docs/r3.doc"}, {"LD2", "music"},    {"RD1", "pics"}};
+const std::string kExamplePairs =
+    "RS a.txt | LF b.txt | LD1 docs/new | RD1 docs/old | RF docs/r2.doc | LF docs/r3.doc | "
+    "LD2 music | RD1 pics";
 
 TEST(PosixCompare, WorkedExampleOnDisk) {
     TempTree t;
     MakeWorkedExample(t);
-    RecordingLister lister;
-    const Outcome outcome = CompareOnDisk(t / "p", t / "s", lister);
+    RecordingFileSystem recording;
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s", recording.files);
     EXPECT_EQ(Sorted(outcome.result.differences), kExamplePairs);
     EXPECT_EQ(outcome.result.primaryFileCount, 5);
     EXPECT_EQ(outcome.result.secondaryFileCount, 7);
     EXPECT_TRUE(outcome.failures.empty()) << Failures(outcome.failures);
     // Skipped folders are never opened, let alone listed.
-    EXPECT_EQ(std::ranges::count(lister.opened, ".git"), 0);
+    EXPECT_EQ(std::ranges::count(recording.opened, ".git"), 0);
 }
 
 TEST(PosixCompare, IgnoredFolderIsNeverOpened) {
@@ -88,10 +76,10 @@ TEST(PosixCompare, IgnoredFolderIsNeverOpened) {
     t.File("p/Thumbs.db/inside", 1);
     t.File("p/keep/Thumbs.db/deeper", 1);
     t.Folder("s");
-    RecordingLister lister;
-    const Outcome outcome = CompareOnDisk(t / "p", t / "s", lister);
+    RecordingFileSystem recording;
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s", recording.files);
     EXPECT_EQ(Pairs(outcome.result), "RD0 keep");
-    EXPECT_EQ(lister.opened, std::vector<std::string>{"keep"});
+    EXPECT_EQ(recording.opened, std::vector<std::string>{"keep"});
 }
 
 TEST(PosixCompare, TrailingSeparatorGivesTheSamePairs) {
@@ -111,10 +99,7 @@ TEST(PosixCompare, NamesAreExactBytes) {
     t.File("s/caf\xc3\xa9.txt", 1);  // the same name in UTF-8 is another name
     const Outcome outcome = CompareOnDisk(t / "p", t / "s");
     EXPECT_EQ(Sorted(outcome.result.differences),
-              (std::vector<Difference>{{"RF", "back\\slash"},
-                                       {"LF", "caf\xc3\xa9.txt"},
-                                       {"RF", latin1},
-                                       {"RF", "new\nline"}}));
+              "RF back\\slash | LF caf\xc3\xa9.txt | RF " + latin1 + " | RF new\nline");
 }
 
 TEST(PosixCompare, LinksAreFollowedAndCyclesStop) {
@@ -182,7 +167,8 @@ TEST(PosixCompare, TenThousandLevelsDeep) {
         path += "d/";
     }
     ASSERT_EQ(outcome.result.differences.size(), 1u);
-    EXPECT_EQ(outcome.result.differences[0], (Difference{"RS", path + "f"}));
+    EXPECT_EQ(outcome.result.differences[0],
+              (Difference{Side::Primary, DifferenceKind::SizeDiffers, 0, path + "f"}));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ inline QString Q(const std::string& path) {
 
 struct Row {
     QString primary, secondary;
-    DWORD_PTR side;
+    LPARAM side;
     bool operator<(const Row& other) const {
         return std::tie(primary, secondary, side) <
                std::tie(other.primary, other.secondary, other.side);

@@ -1,12 +1,13 @@
-// "Copy" on real folders: direction, replacement, merging, and what a failure shows and
-// leaves (failures injected, so they hold when the tests run as root).
+// "Copy" on real folders: direction, what may be replaced and what never is, merging, and what
+// a failure shows and leaves (failures injected, so they hold when the tests run as root).
 
 #include <QtTest>
 #include <cerrno>
 
-#include "platform/fs/FaultInjection.h"
+#include "platform/fs/PosixFileSystem.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/gui/DialogDriver.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempTree.h"
 
 using namespace parvex;
@@ -101,20 +102,53 @@ private slots:
         QCOMPARE(t.Read("s/album/sub/x.jpg"), std::string("x"));
     }
 
-    void folderMadeInTheMeantimeIsMerged() {
+    // The list said "missing": a file that appeared since was never compared, so it stays.
+    void folderMadeInTheMeantimeKeepsItsFiles() {
         TempTree t;
         t.Write("p/album/a.jpg", "new a");
         t.Write("p/album/b.jpg", "b");
         t.Folder("s");
+        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         t.Write("s/album/a.jpg", "old a");
         t.Write("s/album/c.jpg", "c");
         d.Select(d.FindRow("album"));
         d.Copy();
-        QCOMPARE(d.FindRow("album"), -1);
+        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QVERIFY(d.FindRow("album") != -1);
         QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
-        QCOMPARE(t.Read("s/album/a.jpg"), std::string("new a"));
+        QCOMPARE(t.Read("s/album/a.jpg"), std::string("old a"));
+    }
+
+    void staleMissingFileRowNeverReplaces() {
+        TempTree t;
+        t.Write("p/report.txt", "primary");
+        t.Folder("s");
+        Messages messages;
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        t.Write("s/report.txt", "written since START");
+        d.Select(d.FindRow("report.txt"));
+        d.Copy();
+        QCOMPARE(messages.shown, QStringList{"File copy failed"});
+        QVERIFY(d.FindRow("report.txt") != -1);
+        QCOMPARE(t.Read("s/report.txt"), std::string("written since START"));
+    }
+
+    // A folder that is a link back to its own parent copies nothing at all.
+    void cycleRowCopiesNothing() {
+        TempTree t;
+        t.Write("p/photo.jpg", "x");
+        t.Link("p/loop", ".");
+        t.Write("s/photo.jpg", "x");
+        Messages messages;
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("loop"));
+        d.Copy();
+        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(t.Names("s"), std::vector<std::string>{"photo.jpg"});
     }
 
     void folderWhoseNameIsTakenByAFileFails() {
@@ -151,21 +185,18 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("message");
-        const int write = static_cast<int>(fs::Operation::WriteData);
-        const int rename = static_cast<int>(fs::Operation::Rename);
-        const int list = static_cast<int>(fs::Operation::ListFolder);
-        const int create = static_cast<int>(fs::Operation::CreateFolder);
+        const int copy = static_cast<int>(test::Operation::CopyFile);
+        const int open = static_cast<int>(test::Operation::OpenChild);
+        const int make = static_cast<int>(test::Operation::MakeFolder);
         QTest::newRow("disk full replacing a file")
-            << write << "changed.txt" << ENOSPC << "changed.txt"
+            << copy << "changed.txt" << ENOSPC << "changed.txt"
             << "File copy failed";
-        QTest::newRow("read-only destination") << rename << "changed.txt" << EROFS << "changed.txt"
-                                               << "File copy failed";
         QTest::newRow("file inside a folder cannot be copied")
-            << write << "inner.txt" << ENOSPC << "album"
+            << copy << "inner.txt" << ENOSPC << "album"
             << "Folder copy failed";
-        QTest::newRow("subfolder cannot be listed") << list << "locked" << EACCES << "album"
-                                                    << "Folder copy failed";
-        QTest::newRow("destination folder cannot be made") << create << "album" << EROFS << "album"
+        QTest::newRow("subfolder cannot be entered") << open << "locked" << EACCES << "album"
+                                                     << "Folder copy failed";
+        QTest::newRow("destination folder cannot be made") << make << "album" << EROFS << "album"
                                                            << "Folder copy failed";
     }
     void failuresShowAMessageKeepTheRowAndTheOldFile() {
@@ -181,12 +212,13 @@ private slots:
         t.Write("p/album/locked/x", "x");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
-        t.Write("s/album/inner.txt", "old inner");  // made in the meantime, to be replaced
 
         Messages messages;
-        fs::FaultInjection fault([&](fs::Operation op, std::string_view entry) {
-            return static_cast<int>(op) == operation && entry == name.toStdString() ? error : 0;
-        });
+        test::FaultyFileSystem faulty(
+            fs::SystemFileSystem(), [&](test::Operation op, std::string_view entry) {
+                return static_cast<int>(op) == operation && entry == name.toStdString() ? error : 0;
+            });
+        d.dlg.SetFileSystem(faulty);
         d.Select(d.FindRow(row));
         d.Copy();
         QCOMPARE(messages.shown, QStringList{message});
@@ -196,7 +228,7 @@ private slots:
         if (row == "album" && name != "album") {
             QVERIFY(NoTemporaryFiles(t, "s/album"));
             if (name == "inner.txt") {
-                QCOMPARE(t.Read("s/album/inner.txt"), std::string("old inner"));
+                QCOMPARE(t.Names("s/album"), std::vector<std::string>{"locked"});
             } else {
                 QCOMPARE(t.Read("s/album/inner.txt"), std::string("new inner"));
                 QCOMPARE(t.Names("s/album/locked"), std::vector<std::string>{});

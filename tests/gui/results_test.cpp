@@ -210,28 +210,6 @@ private slots:
         d.dlg.m_resultsList.SetItemState(0, 0, LVIS_SELECTED);
         QVERIFY(!copy->isEnabled() && !explore->isEnabled());
     }
-
-    // Look at the filled list before a change to it lands: PARVEX_GRAB=folder.
-    void grabFilledList() {
-        TempTree t;
-        for (int i = 0; i < 300; ++i) {
-            t.File("p/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) + ".jpg",
-                   i % 3 ? 100 : 200);
-            if (i % 5) {
-                t.File(
-                    "s/album" + std::to_string(i % 7) + "/IMG_" + std::to_string(1000 + i) + ".jpg",
-                    100);
-            }
-        }
-        Dialog d;
-        d.Start(Q(t / "p"), Q(t / "s"));
-        QVERIFY(d.dlg.m_resultsList.GetItemCount() > 100);
-        d.Select(3);
-        QVERIFY(QTest::qWaitForWindowExposed(&d.dlg));
-        if (const QByteArray folder = qgetenv("PARVEX_GRAB"); !folder.isEmpty()) {
-            d.dlg.grab().save(QString::fromLocal8Bit(folder) + "/results.png");
-        }
-    }
 };
 
 QTEST_MAIN(ResultsTest)

@@ -99,41 +99,83 @@ const FakeFolder* FakeFileSystem::FindRoot(const std::string& path) const {
     return found == roots_.end() ? nullptr : found->second.get();
 }
 
-int FakeFileSystem::Open(const FakeFolder& folder, fs::OpenFolder& out) {
+FakeEntry* FakeFolder::Find(std::string_view name) {
+    for (FakeEntry& entry : entries) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+FakeFolder& Folder(const OpenFolder& open) {
+    return *reinterpret_cast<FakeFolder*>(open.handle);
+}
+}  // namespace
+
+FakeFolder* FakeFileSystem::FindFolder(const std::string& path) {
+    if (const auto exact = roots_.find(path); exact != roots_.end()) {
+        return exact->second.get();
+    }
+    // The longest root that the path starts with, then one name at a time.
+    for (auto root = roots_.rbegin(); root != roots_.rend(); ++root) {
+        const std::string& prefix = root->first;
+        if (!path.starts_with(prefix) || path.size() <= prefix.size() ||
+            (path[prefix.size()] != '/' && !prefix.ends_with('/'))) {
+            continue;
+        }
+        FakeFolder* folder = root->second.get();
+        std::string_view rest = std::string_view(path).substr(prefix.size());
+        while (folder && !rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view name = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            if (name.empty()) {
+                continue;
+            }
+            FakeEntry* entry = folder->openError == 0 ? folder->Find(name) : nullptr;
+            folder = !entry || !entry->isFolder ? nullptr
+                     : entry->link              ? entry->link
+                                                : entry->folder.get();
+        }
+        return folder;
+    }
+    return nullptr;
+}
+
+int FakeFileSystem::Open(FakeFolder& folder, OpenFolder& out) {
     if (folder.openError != 0) {
         return folder.openError;
     }
     out.handle = reinterpret_cast<std::intptr_t>(&folder);
     out.id = folder.id;
+    out.attributes = folder.attributes;
     const int now = ++open_;
     for (int most = mostOpen_; now > most && !mostOpen_.compare_exchange_weak(most, now);) {
     }
     return 0;
 }
 
-int FakeFileSystem::OpenRoot(const std::string& path, fs::OpenFolder& out) {
-    const FakeFolder* root = FindRoot(path);
-    return root ? Open(*root, out) : ENOENT;
+int FakeFileSystem::OpenRoot(const std::string& path, OpenFolder& out) {
+    FakeFolder* folder = FindFolder(path);
+    return folder ? Open(*folder, out) : ENOENT;
 }
 
-int FakeFileSystem::OpenChild(const fs::OpenFolder& parent, std::string_view name,
-                              fs::OpenFolder& out) {
-    const auto& folder = *reinterpret_cast<const FakeFolder*>(parent.handle);
-    for (const FakeEntry& entry : folder.entries) {
-        if (entry.name == name) {
-            if (!entry.isFolder) {
-                return ENOTDIR;
-            }
-            return Open(entry.link ? *entry.link : *entry.folder, out);
-        }
+int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) {
+    FakeEntry* entry = Folder(parent).Find(name);
+    if (!entry) {
+        return ENOENT;
     }
-    return ENOENT;
+    if (!entry->isFolder) {
+        return ENOTDIR;
+    }
+    return Open(entry->link ? *entry->link : *entry->folder, out);
 }
 
-int FakeFileSystem::List(const fs::OpenFolder& folder, const fs::NameFilter& filter,
-                         fs::EntrySink& sink) {
+int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     ++lists_;
-    for (const FakeEntry& entry : reinterpret_cast<const FakeFolder*>(folder.handle)->entries) {
+    for (const FakeEntry& entry : Folder(folder).entries) {
         if (!filter.Skips(entry.name)) {
             sink.Add(entry.name, entry.isFolder, entry.isFolder ? 0 : entry.size);
         }
@@ -141,11 +183,51 @@ int FakeFileSystem::List(const fs::OpenFolder& folder, const fs::NameFilter& fil
     return 0;
 }
 
-void FakeFileSystem::Close(fs::OpenFolder& folder) {
+void FakeFileSystem::Close(OpenFolder& folder) {
     if (folder.IsOpen()) {
         --open_;
         folder.handle = -1;
     }
+}
+
+int FakeFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
+    FakeFolder& folder = Folder(parent);
+    if (folder.Find(name)) {
+        return EEXIST;
+    }
+    FakeEntry& made = folder.entries.emplace_back(std::string(name), true);
+    made.folder = NewFolder();
+    return 0;
+}
+
+int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                             std::string_view toName, CopyMode mode) {
+    const FakeEntry* source = Folder(from).Find(name);
+    if (!source) {
+        return ENOENT;
+    }
+    if (source->isFolder) {
+        return EISDIR;
+    }
+    const std::uint64_t size = source->size;  // before the destination's entries may move
+    if (FakeEntry* existing = Folder(to).Find(toName)) {
+        if (mode == CopyMode::CreateOnly) {
+            return EEXIST;
+        }
+        if (existing->isFolder) {
+            return EISDIR;
+        }
+        existing->size = size;
+        return 0;
+    }
+    Folder(to).entries.emplace_back(std::string(toName), false, size);
+    return 0;
+}
+
+int FakeFileSystem::SetFolderAttributes(const OpenFolder& folder,
+                                        const FolderAttributes& attributes) {
+    Folder(folder).attributes = attributes;
+    return 0;
 }
 
 }  // namespace parvex::test

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fs/FolderLister.h"
+#include "engine/FileSystem.h"
 
 namespace parvex::test {
 
@@ -27,7 +27,11 @@ struct FakeEntry {
 struct FakeFolder {
     std::vector<FakeEntry> entries;  // in listing order
     int openError = 0;               // non-zero: the folder cannot be listed
-    fs::FolderId id;
+    FolderId id;
+    FolderAttributes attributes;
+
+    // The entry named `name`, or null.
+    FakeEntry* Find(std::string_view name);
 };
 
 // An in-memory file system for the scan, described in one line per tree:
@@ -36,8 +40,9 @@ struct FakeFolder {
 //   name/                an empty folder
 //   name/!13             a folder that cannot be listed (errno 13)
 //   name/^               a link to the tree's root folder (closes a cycle)
-// Entries are separated by spaces and listed in the order written.
-class FakeFileSystem final : public fs::FolderLister {
+// Entries are separated by spaces and listed in the order written. Paths below a root open
+// too ("/p/docs"), and folders and files can be made and copied, in memory.
+class FakeFileSystem final : public FileSystem {
 public:
     // Adds a root folder; a description of "!N" makes the root itself unlistable.
     FakeFolder& AddRoot(const std::string& path, std::string_view description);
@@ -45,19 +50,24 @@ public:
     const FakeFolder* FindRoot(const std::string& path) const;
     std::unique_ptr<FakeFolder> NewFolder();
 
-    int OpenRoot(const std::string& path, fs::OpenFolder& out) override;
-    int OpenChild(const fs::OpenFolder& parent, std::string_view name,
-                  fs::OpenFolder& out) override;
-    int List(const fs::OpenFolder& folder, const fs::NameFilter& filter,
-             fs::EntrySink& sink) override;
-    void Close(fs::OpenFolder& folder) override;
+    // The folder at `path` (a root or below one), or null.
+    FakeFolder* FindFolder(const std::string& path);
+
+    int OpenRoot(const std::string& path, OpenFolder& out) override;
+    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override;
+    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
+    void Close(OpenFolder& folder) override;
+    int MakeFolder(const OpenFolder& parent, std::string_view name) override;
+    int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                 std::string_view toName, CopyMode mode) override;
+    int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
 
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
 
 private:
-    int Open(const FakeFolder& folder, fs::OpenFolder& out);
+    int Open(FakeFolder& folder, OpenFolder& out);
     void Parse(std::string_view& text, FakeFolder& into, FakeFolder& root);
 
     std::map<std::string, std::unique_ptr<FakeFolder>> roots_;

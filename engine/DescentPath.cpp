@@ -1,12 +1,14 @@
-#include "platform/fs/DescentPath.h"
+#include "engine/DescentPath.h"
 
 #include <algorithm>
 #include <cerrno>
 
-namespace parvex::fs {
+namespace parvex {
 
-DescentPath::DescentPath(FolderLister& lister, std::string root, std::size_t openLimit)
-    : lister_(lister), root_(std::move(root)), openLimit_(std::max<std::size_t>(openLimit, 1)) {}
+DescentPath::DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit)
+    : fileSystem_(fileSystem),
+      root_(std::move(root)),
+      openLimit_(std::max<std::size_t>(openLimit, 1)) {}
 
 DescentPath::~DescentPath() {
     for (Level& level : levels_) {
@@ -15,8 +17,8 @@ DescentPath::~DescentPath() {
 }
 
 int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& out) {
-    return level == 0 ? lister_.OpenRoot(root_, out)
-                      : lister_.OpenChild(*parent, levels_[level].name, out);
+    return level == 0 ? fileSystem_.OpenRoot(root_, out)
+                      : fileSystem_.OpenChild(*parent, levels_[level].name, out);
 }
 
 int DescentPath::Start() {
@@ -38,7 +40,7 @@ int DescentPath::Enter(std::string_view name) {
     Level& child = levels_.back();
     int error = Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder);
     if (error == 0 && onPath_.contains(child.folder.id)) {
-        lister_.Close(child.folder);
+        fileSystem_.Close(child.folder);
         error = ELOOP;
     }
     if (error != 0) {
@@ -74,7 +76,7 @@ std::string DescentPath::Path() const {
 
 void DescentPath::Close(Level& level) {
     if (level.folder.IsOpen()) {
-        lister_.Close(level.folder);
+        fileSystem_.Close(level.folder);
         --open_;
     }
 }
@@ -105,9 +107,9 @@ int DescentPath::Reopen(std::size_t depth) {
                                                                         : &passing;
         OpenFolder opened;
         int error = Open(level, parent, opened);
-        lister_.Close(passing);
+        fileSystem_.Close(passing);
         if (error == 0 && !(opened.id == levels_[level].folder.id)) {
-            lister_.Close(opened);
+            fileSystem_.Close(opened);
             error = ESTALE;  // replaced by another folder since the walk passed it
         }
         if (error != 0) {
@@ -125,4 +127,4 @@ int DescentPath::Reopen(std::size_t depth) {
     return 0;
 }
 
-}  // namespace parvex::fs
+}  // namespace parvex

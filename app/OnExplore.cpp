@@ -1,8 +1,9 @@
 // "Explore", row activation, and the enabling of "Copy" and "Explore" with the selection.
 
+#include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
-#include "results/NativeText.h"
+#include "results/ResultRow.h"
 
 namespace parvex {
 
@@ -11,14 +12,11 @@ void CParvexDlg::OnExplore() {
     if (item == -1) {
         return;
     }
-    const bool onSecondaryOnly = m_resultsList.GetItemData(item) != 0;
-    const std::string path = ToNative(m_resultsList.GetItemText(item, onSecondaryOnly ? 1 : 0));
-    // The other side first, then the row's own side.
-    const CString& first = onSecondaryOnly ? m_primaryRoot : m_secondaryRoot;
-    const CString& second = onSecondaryOnly ? m_secondaryRoot : m_primaryRoot;
-    for (const CString* root : {&first, &second}) {
-        const std::string joined = ToNative(*root) + '/' + path;
-        m_shell->Explore(joined.substr(0, joined.rfind('/')));
+    const RowSide side = SideOfRow(m_resultsList.GetItemData(item));
+    for (const std::string& folder :
+         ExploreFolders(side, ToNative(m_primaryRoot), ToNative(m_secondaryRoot),
+                        ToNative(m_resultsList.GetItemText(item, PathColumn(side))))) {
+        m_shell->Explore(folder);
     }
 }
 

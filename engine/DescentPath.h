@@ -5,9 +5,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/fs/FolderLister.h"
+#include "engine/FileSystem.h"
 
-namespace parvex::fs {
+namespace parvex {
 
 // The folders from a root down to the folder at hand, each opened relative to its parent so
 // that no path length limit applies. Only so many stay open at once: shallower ones are
@@ -16,7 +16,7 @@ namespace parvex::fs {
 // level). A folder already on the path is refused with ELOOP: a link back up closes a cycle.
 class DescentPath {
 public:
-    DescentPath(FolderLister& lister, std::string root, std::size_t openLimit);
+    DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit);
     ~DescentPath();
     DescentPath(const DescentPath&) = delete;
     DescentPath& operator=(const DescentPath&) = delete;
@@ -31,7 +31,6 @@ public:
     // The deepest folder, reopened if it was closed; null with `error` set when that fails.
     const OpenFolder* Top(int& error);
     const FolderId& TopId() const { return levels_.back().folder.id; }
-    std::size_t Depth() const { return levels_.size(); }
     // The deepest folder's path: the root as given, then a separator and a name per level.
     std::string Path() const;
 
@@ -46,7 +45,7 @@ private:
     void Close(Level& level);
     void Limit();
 
-    FolderLister& lister_;
+    FileSystem& fileSystem_;
     std::string root_;
     std::size_t openLimit_;
     std::vector<Level> levels_;
@@ -55,4 +54,4 @@ private:
     std::size_t lowestOpen_ = 0;  // every level below this one is closed
 };
 
-}  // namespace parvex::fs
+}  // namespace parvex

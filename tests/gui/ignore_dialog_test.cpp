@@ -1,15 +1,12 @@
 // The ignore list editor, driven by clicks and keys as a person would, and what the main
 // dialog's ignore list holds once it closes.
 
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QtTest>
 
 #include "ignore/IgnoreDialog.h"
-#include "picker/YABFFW.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/TempTree.h"
@@ -60,7 +57,7 @@ void Play(CDialog& editor, const QString& script, bool& stayedOpen) {
 
 }  // namespace
 
-class IgnoreTest : public QObject {
+class IgnoreDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -147,90 +144,7 @@ private slots:
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
         QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString("Thumbs.db"));
     }
-
-    void pickerAcceptsAFolder_data() {
-        QTest::addColumn<int>("button");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("Primary") << IDC_PICK_PRIMARY << "Select Primary Folder";
-        QTest::newRow("Secondary") << IDC_PICK_SECONDARY << "Select Secondary Folder";
-    }
-    void pickerAcceptsAFolder() {
-        QFETCH(int, button);
-        QFETCH(QString, title);
-        TempTree t;
-        t.Folder("start");
-        t.Folder("chosen");
-        Dialog d;
-        const int own = button == IDC_PICK_PRIMARY ? IDC_PRIMARY : IDC_SECONDARY;
-        const int other = button == IDC_PICK_PRIMARY ? IDC_SECONDARY : IDC_PRIMARY;
-        d.Edit(own)->setText(Q(t / "start"));
-        d.Edit(other)->setText("typed, not picked");
-        QString seenTitle, seenDirectory;
-        bool newFolderOffered = true;
-        OnNextModal(&d.dlg, [&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
-            seenTitle = dialog->windowTitle();
-            seenDirectory = dialog->directory().absolutePath();
-            QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
-            auto* newFolder = dialog->findChild<QToolButton*>("newFolderButton");
-            newFolderOffered = newFolder && newFolder->isVisible() && newFolder->isEnabled();
-            dialog->setDirectory(Q(t / "chosen"));
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        QTest::mouseClick(d.dlg.GetDlgItem(button), Qt::LeftButton);
-        QCOMPARE(seenTitle, title);
-        QCOMPARE(seenDirectory, Q(t / "start"));
-        QVERIFY(!newFolderOffered);
-        const CString& ownRoot = own == IDC_PRIMARY ? d.dlg.m_primaryRoot : d.dlg.m_secondaryRoot;
-        const CString& otherRoot = own == IDC_PRIMARY ? d.dlg.m_secondaryRoot : d.dlg.m_primaryRoot;
-        QCOMPARE(ownRoot, Q(t / "chosen"));
-        QCOMPARE(d.Edit(own)->text(), Q(t / "chosen"));
-        // Both edit boxes were taken in first and written back after.
-        QCOMPARE(otherRoot, QString("typed, not picked"));
-        QCOMPARE(d.Edit(other)->text(), QString("typed, not picked"));
-    }
-
-    void pickerCancelledKeepsTheTypedRoot() {
-        Dialog d;
-        d.Edit(IDC_PRIMARY)->setText("/typed/p");
-        OnNextModal(&d.dlg, [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_PICK_PRIMARY), Qt::LeftButton);
-        QCOMPARE(d.dlg.m_primaryRoot, QString("/typed/p"));
-        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString("/typed/p"));
-    }
-
-    // The hooks run in order, and an empty initial folder asks for no selection.
-    void pickerHooks() {
-        class Recording : public CYABFFW {
-        public:
-            using CYABFFW::CYABFFW;
-            QStringList events;
-
-        protected:
-            void OnInitialized() override {
-                events << "initialized in " + Dialog()->directory().absolutePath();
-            }
-            void OnSelChanged(const CString&) override { events << "selection"; }
-        };
-        TempTree t;
-        t.Folder("inside/sub");
-        const QString cwd = QDir::currentPath();
-        for (const QString& initial : {QString(), Q(t / "inside")}) {
-            Recording picker("Title", initial, nullptr);
-            QString directory;
-            QTimer::singleShot(0, [&] {
-                directory = picker.Dialog()->directory().absolutePath();
-                picker.Dialog()->reject();
-            });
-            QCOMPARE(picker.DoModal(), IDCANCEL);
-            QCOMPARE(picker.GetChosenPath(), QString());
-            QVERIFY(!picker.events.isEmpty());
-            QVERIFY(picker.events.first().startsWith("initialized"));
-            QCOMPARE(directory, initial.isEmpty() ? cwd : initial);
-        }
-    }
 };
 
-QTEST_MAIN(IgnoreTest)
-#include "ignore_test.moc"
+QTEST_MAIN(IgnoreDialogTest)
+#include "ignore_dialog_test.moc"

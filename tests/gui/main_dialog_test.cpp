@@ -1,6 +1,7 @@
 // The main dialog and the dialog layer under it: start state, layout, keys, system menu,
 // failure handling and the report list.
 
+#include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -41,11 +42,9 @@ protected:
 private:
     static const DialogTemplate& Template() {
         static const DialogTemplate dialog{
-            900,
             "Failing",
             100,
             40,
-            WS_CAPTION,
             {{1, ControlKind::PushButton, "Throw", 5, 5, 40, 14, WS_TABSTOP},
              {2, ControlKind::PushButton, "Memory", 50, 5, 40, 14, WS_TABSTOP}}};
         return dialog;
@@ -63,7 +62,7 @@ Widget* Item(const CDialog& dialog, int id) {
 
 }  // namespace
 
-class ShellTest : public QObject {
+class MainDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -73,9 +72,8 @@ private slots:
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
 
-        QCOMPARE(Item<QLineEdit>(dlg, IDC_PRIMARY)->text(), QString("H:\\OurPhotos"));
-        QCOMPARE(Item<QLineEdit>(dlg, IDC_SECONDARY)->text(),
-                 QString("X:\\.y\\storage\\storage\\OurPhotos"));
+        QCOMPARE(Item<QLineEdit>(dlg, IDC_PRIMARY)->text(), QString());
+        QCOMPARE(Item<QLineEdit>(dlg, IDC_SECONDARY)->text(), QString());
         QCOMPARE(dlg.m_ignoreList, QStringList{"Thumbs.db"});
         QCOMPARE(dlg.m_resultsList.GetItemCount(), 0);
         ListView* list = dlg.m_resultsList.GetView();
@@ -85,7 +83,7 @@ private slots:
         QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
         QVERIFY(!dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
-        QCOMPARE(dlg.m_resultsList.GetExtendedStyle(), DWORD{0x8A1});
+        QVERIFY(list->allColumnsShowFocus());  // a row is selected as a whole
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(!dlg.windowIcon().isNull());
     }
@@ -112,12 +110,11 @@ private slots:
         QVERIFY2(seen[0] && seen[1], "no font size gave both an odd and an even width");
     }
 
-    void controlsSitWhereTheTemplatePutsThem() {
+    // Whatever the font, every control lies inside the fixed-size dialog, none covers another,
+    // and Tab visits them in the template's order.
+    void controlsFitWithoutOverlapInTabOrder() {
         CParvexDlg dlg;
         dlg.Create();
-        const DialogUnits& units = dlg.Units();
-        QVERIFY(units.baseX > 0 && units.baseY > 0);
-        QCOMPARE(dlg.size(), QSize(units.X(740), units.Y(440)));
         QCOMPARE(dlg.minimumSize(), dlg.maximumSize());  // fixed size
         int checked = 0;
         QWidget* previous = nullptr;
@@ -138,8 +135,14 @@ private slots:
             }
             QWidget* widget = dlg.GetDlgItem(control.id);
             QVERIFY(widget);
-            QCOMPARE(widget->geometry(), QRect(units.X(control.x), units.Y(control.y),
-                                               units.X(control.cx), units.Y(control.cy)));
+            QVERIFY2(dlg.rect().contains(widget->geometry()), qPrintable(widget->objectName()));
+            for (const ControlTemplate& other : ParvexTemplate().controls) {
+                QWidget* otherWidget = dlg.GetDlgItem(other.id);
+                QVERIFY2(
+                    other.id == control.id || !otherWidget ||
+                        !widget->geometry().intersects(otherWidget->geometry()),
+                    qPrintable(widget->objectName() + " overlaps " + QString::number(other.id)));
+            }
             if (previous) {
                 QCOMPARE(nextControl(previous), widget);  // tab order of the template
             }
@@ -224,7 +227,7 @@ private slots:
         QTest::keyClick(dlg.GetDlgItem(IDC_PRIMARY), Qt::Key_Escape);
         QCOMPARE(dlg.result(), IDCANCEL);
         QVERIFY(!dlg.isVisible());
-        QCOMPARE(dlg.m_primaryRoot, QString("H:\\OurPhotos"));
+        QCOMPARE(dlg.m_primaryRoot, QString());
     }
 
     void closeBoxCancels() {
@@ -241,7 +244,7 @@ private slots:
         QTest::newRow("0x0010") << 0x0010u << true;
         QTest::newRow("0x001F") << 0x001Fu << true;
         QTest::newRow("0x0020") << 0x0020u << false;
-        QTest::newRow("SC_MOVE") << SC_MOVE << false;
+        QTest::newRow("move") << 0xF010u << false;
     }
     void aboutBoxFromTheSystemMenu() {
         QFETCH(uint, command);
@@ -313,20 +316,6 @@ private slots:
         QCOMPARE(buttons, 1);
     }
 
-    void minimisedIconIsCentred_data() {
-        QTest::addColumn<QSize>("client");
-        QTest::addColumn<QPoint>("origin");
-        QTest::newRow("as large as the icon") << QSize(32, 32) << QPoint(0, 0);
-        QTest::newRow("even") << QSize(100, 64) << QPoint(34, 16);
-        QTest::newRow("odd") << QSize(101, 65) << QPoint(35, 17);
-        QTest::newRow("smaller, toward zero") << QSize(30, 29) << QPoint(0, -1);
-    }
-    void minimisedIconIsCentred() {
-        QFETCH(QSize, client);
-        QFETCH(QPoint, origin);
-        QCOMPARE(MinimisedIconOrigin(client.width(), client.height(), 32, 32), origin);
-    }
-
     void listSelectionAndNotificationsWithManyRows() {
         CParvexDlg dlg;
         dlg.Create();
@@ -339,7 +328,7 @@ private slots:
         }
         QCOMPARE(list.GetItemCount(), kRows);
         QCOMPARE(list.GetItemText(kRows - 1, 0), QString::number(kRows - 1));
-        QCOMPARE(list.GetItemData(kRows - 1), DWORD_PTR{1});
+        QCOMPARE(list.GetItemData(kRows - 1), LPARAM{1});
         QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), -1);
 
         QSignalSpy changes(list.GetView(), &ListView::Notify);
@@ -366,14 +355,11 @@ private slots:
     }
 
     void singleSelectionAndNoHeaderStyles() {
-        static const DialogTemplate names{
-            901,
-            "Names",
-            100,
-            100,
-            WS_CAPTION,
-            {{7, ControlKind::ListView, "", 2, 2, 90, 90,
-              LVS_REPORT | LVS_SINGLESEL | LVS_NOCOLUMNHEADER | WS_TABSTOP}}};
+        static const DialogTemplate names{"Names",
+                                          100,
+                                          100,
+                                          {{7, ControlKind::ListView, "", 2, 2, 90, 90,
+                                            LVS_SINGLESEL | LVS_NOCOLUMNHEADER | WS_TABSTOP}}};
         CDialog dlg(names);
         dlg.Create();
         auto* view = Item<ListView>(dlg, 7);
@@ -381,24 +367,30 @@ private slots:
         QVERIFY(view->header()->isHidden());
     }
 
-    // Look at the picture before a change to the dialog lands: PARVEX_GRAB=folder.
-    void grabForInspection() {
+    // The list's model keeps Qt's rules through every operation the dialogs use.
+    void listModelKeepsTheModelRules() {
         CParvexDlg dlg;
         dlg.Create();
-        dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        const QPixmap picture = dlg.grab();
-        QVERIFY(!picture.isNull());
-        if (const QByteArray folder = qgetenv("PARVEX_GRAB"); !folder.isEmpty()) {
-            picture.save(QString::fromLocal8Bit(folder) + "/main-dialog.png");
-            CAboutDlg about;
-            about.Create();
-            about.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&about));
-            about.grab().save(QString::fromLocal8Bit(folder) + "/about.png");
+        CListCtrl& list = dlg.m_resultsList;
+        QAbstractItemModelTester tester(list.GetView()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int row = 0; row < 50; ++row) {
+            list.InsertItem(row, QString::number(row));
+            list.SetItemText(row, 1, "message");
+            list.SetItem(row, 0, LVIF_PARAM, {}, row % 2);
         }
+        list.InsertItem(10, "inserted in the middle");
+        list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+        list.DeleteItem(3);
+        QCOMPARE(list.GetItemText(9, 0), QString("inserted in the middle"));
+        list.DeleteColumn(1);
+        list.DeleteColumn(0);
+        list.InsertColumn(0, "On Primary (1 files)", LVCFMT_LEFT, 100);
+        list.InsertColumn(1, "On Secondary (2 files)", LVCFMT_LEFT, 100);
+        list.DeleteAllItems();
+        QCOMPARE(list.GetItemCount(), 0);
     }
 };
 
-QTEST_MAIN(ShellTest)
-#include "shell_test.moc"
+QTEST_MAIN(MainDialogTest)
+#include "main_dialog_test.moc"

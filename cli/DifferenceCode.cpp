@@ -1,0 +1,18 @@
+#include "cli/DifferenceCode.h"
+
+namespace parvex::cli {
+
+std::string DifferenceCode(const Difference& difference) {
+    std::string code(1, difference.side == Side::Primary ? 'R' : 'L');
+    switch (difference.kind) {
+        case DifferenceKind::SizeDiffers:
+            return code + 'S';
+        case DifferenceKind::MissingFile:
+            return code + 'F';
+        case DifferenceKind::MissingFolder:
+            return code + 'D' + std::to_string(difference.files);
+    }
+    return code;
+}
+
+}  // namespace parvex::cli

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace parvex {
+
+// What tells one folder from another: device and inode on POSIX. A folder whose identity
+// equals that of one of its ancestors closes a cycle.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const {
+        return static_cast<std::size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};
+
+// What a folder copy carries over from a source folder to its copy.
+struct FolderAttributes {
+    std::uint32_t mode = 0;  // permission bits
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
+};
+
+// A folder opened by a FileSystem. `handle` belongs to the file system that opened it (a
+// descriptor on POSIX); -1 means closed.
+struct OpenFolder {
+    std::intptr_t handle = -1;
+    FolderId id;
+    FolderAttributes attributes;
+    bool IsOpen() const { return handle != -1; }
+};
+
+// Decides from the name alone whether an entry is skipped. The file system asks before it
+// spends any work on the entry, so skipped entries cost no system call.
+class NameFilter {
+public:
+    virtual bool Skips(std::string_view name) const = 0;
+
+protected:
+    ~NameFilter() = default;
+};
+
+// Receives the kept entries of one folder, in the file system's order. A folder's size is 0;
+// a file's size is its 64-bit size with symbolic links followed.
+class EntrySink {
+public:
+    virtual void Add(std::string_view name, bool isFolder, std::uint64_t size) = 0;
+
+protected:
+    ~EntrySink() = default;
+};
+
+// How a file copy treats a file already at the destination.
+enum class CopyMode {
+    Replace,     // the copy takes the old file's place, only once it is complete
+    CreateOnly,  // the copy is put only where nothing is; an existing entry fails with EEXIST
+};
+
+// Everything the engine asks of the file system: listing folders one level at a time for the
+// scan, and making folders and copying files for a folder copy. Every operation works relative
+// to an open folder, so no path length limit applies, and returns 0 or an errno value.
+// Implementations must allow concurrent use from several threads.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Opens a folder given by path, used exactly as given.
+    virtual int OpenRoot(const std::string& path, OpenFolder& out) = 0;
+    // Opens the folder `name` inside `parent`, following symbolic links.
+    virtual int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) = 0;
+    // Delivers every entry that `filter` does not skip, from the folder's first entry on. An
+    // error after some entries were delivered is still returned; the delivered entries stand.
+    virtual int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) = 0;
+    virtual void Close(OpenFolder& folder) = 0;
+
+    // Creates the folder `name` inside `parent`; EEXIST when something has that name.
+    virtual int MakeFolder(const OpenFolder& parent, std::string_view name) = 0;
+    // Copies the file `name` of `from`, links followed, with its permission bits and
+    // modification time, to `toName` in `to`. A failed copy leaves no trace at the destination.
+    virtual int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                         std::string_view toName, CopyMode mode) = 0;
+    // Gives an open folder the permission bits and modification time of `attributes`.
+    virtual int SetFolderAttributes(const OpenFolder& folder,
+                                    const FolderAttributes& attributes) = 0;
+};
+
+}  // namespace parvex

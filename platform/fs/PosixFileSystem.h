@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/FileSystem.h"
+
+namespace parvex::fs {
+
+// The engine's file system on POSIX. Folders are listed with openat/getdents64/statx, in the
+// order the file system returns. Entries whose type the listing already gives as a folder
+// cost no stat; files cost one statx for their size; links and unknown types are followed,
+// and a link that leads nowhere is a file with the link's own size. Files are copied under a
+// temporary name beside the destination and renamed into place when complete.
+class PosixFileSystem final : public FileSystem {
+public:
+    int OpenRoot(const std::string& path, OpenFolder& out) override;
+    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override;
+    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
+    void Close(OpenFolder& folder) override;
+
+    int MakeFolder(const OpenFolder& parent, std::string_view name) override;
+    int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                 std::string_view toName, CopyMode mode) override;
+    int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
+};
+
+// The file system the programs use; stateless, so one instance serves every thread.
+PosixFileSystem& SystemFileSystem();
+
+}  // namespace parvex::fs

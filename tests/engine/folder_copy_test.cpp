@@ -1,0 +1,252 @@
+// Copying files and folders: on real temporary trees what is copied, what replaces what, and
+// what a failure leaves behind; in memory the same walk through the fake file system.
+// Failures are injected through a decorator, so they hold for root too.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "engine/FolderCopy.h"
+#include "platform/fs/PosixFileSystem.h"
+#include "tests/support/FakeFileSystem.h"
+#include "tests/support/FaultyFileSystem.h"
+#include "tests/support/TempTree.h"
+
+namespace parvex::test {
+namespace {
+
+FileSystem& Real() {
+    return fs::SystemFileSystem();
+}
+
+// A copy must never leave its temporary file behind.
+void ExpectNoTemporaryFiles(const TempTree& t, const std::string& folder) {
+    for (const std::string& name : t.Names(folder)) {
+        EXPECT_FALSE(name.starts_with(".parvex-copy-")) << folder << "/" << name;
+    }
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(CopyFile, CopiesContentModeAndTime) {
+    TempTree t;
+    t.Write("a/photo.jpg", "pixels");
+    chmod((t / "a/photo.jpg").c_str(), 0640);
+    const struct timespec times[2] = {{1000000000, 0}, {1234567890, 500}};
+    utimensat(AT_FDCWD, (t / "a/photo.jpg").c_str(), times, 0);
+    t.Folder("b");
+
+    ASSERT_EQ(CopyFile(Real(), t / "a/photo.jpg", t / "b/photo.jpg", CopyMode::CreateOnly), 0);
+    EXPECT_EQ(t.Read("b/photo.jpg"), "pixels");
+    struct stat st;
+    ASSERT_EQ(stat((t / "b/photo.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+    ExpectNoTemporaryFiles(t, "b");
+}
+
+TEST(CopyFile, OnlyReplaceModeReplacesAnExistingFile) {
+    TempTree t;
+    t.Write("a/real", "new content");
+    t.Link("a/link", "real");
+    t.Write("b/link", "old");
+    EXPECT_EQ(CopyFile(Real(), t / "a/link", t / "b/link", CopyMode::CreateOnly), EEXIST);
+    EXPECT_EQ(t.Read("b/link"), "old");
+    ExpectNoTemporaryFiles(t, "b");
+    ASSERT_EQ(CopyFile(Real(), t / "a/link", t / "b/link", CopyMode::Replace), 0);
+    EXPECT_EQ(t.Read("b/link"), "new content");
+}
+
+// A write that fails halfway (a file size limit stands in for a full disk, for root too).
+TEST(CopyFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempTree t;
+    t.Write("a/f", std::string(64 * 1024, 'n'));
+    t.Write("b/f", "old content");
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int error = CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(t.Read("b/f"), "old content");
+    ExpectNoTemporaryFiles(t, "b");
+}
+
+TEST(CopyFile, MissingSourceOrDestinationFolderFails) {
+    TempTree t;
+    t.Write("a/f", "x");
+    EXPECT_EQ(CopyFile(Real(), t / "a/none", t / "a/g", CopyMode::Replace), ENOENT);
+    EXPECT_EQ(CopyFile(Real(), t / "a/f", t / "gone/f", CopyMode::Replace), ENOENT);
+    t.Folder("b/f");
+    // A folder is never replaced.
+    EXPECT_EQ(CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace), EISDIR);
+}
+
+TEST(CopyFolder, CopiesEverythingButDotNamesAndNeverReplaces) {
+    TempTree t;
+    t.Write("a/d/Thumbs.db", "thumbs");
+    t.Write("a/d/.hidden", "secret");
+    t.Write("a/d/sub/deep.txt", "deep");
+    t.Write("a/d/same.txt", "from a");
+    t.Folder("a/d/.git/objects");
+    t.Write("b/d/same.txt", "from b, never compared");
+    t.Write("b/d/only-b.txt", "stays");
+
+    // The existing file makes the copy incomplete; everything else arrives.
+    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
+    EXPECT_EQ(t.Names("b/d"),
+              (std::vector<std::string>{"Thumbs.db", "only-b.txt", "same.txt", "sub"}));
+    EXPECT_EQ(t.Read("b/d/same.txt"), "from b, never compared");
+    EXPECT_EQ(t.Read("b/d/sub/deep.txt"), "deep");
+    ExpectNoTemporaryFiles(t, "b/d");
+}
+
+TEST(CopyFolder, FoldersKeepTheirPermissionsAndTimes) {
+    TempTree t;
+    t.Write("a/d/private/secret.txt", "s");
+    t.Write("a/d/shared/readme.txt", "r");
+    t.Folder("a/d/readonly");
+    chmod((t / "a/d/private").c_str(), 0700);
+    chmod((t / "a/d/shared").c_str(), 0755);
+    chmod((t / "a/d/readonly").c_str(), 0555);
+    t.Folder("b");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1111111111, 0}};
+    utimensat(AT_FDCWD, (t / "a/d/shared").c_str(), times, 0);
+    const mode_t mask = umask(0);  // a permissive umask must not widen the private folder
+    const bool complete = CopyFolder(Real(), t / "a/d", t / "b/d");
+    umask(mask);
+
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(ModeOf(t / "b/d/private"), 0700u);
+    EXPECT_EQ(ModeOf(t / "b/d/shared"), 0755u);
+    EXPECT_EQ(ModeOf(t / "b/d/readonly"), 0555u);
+    EXPECT_EQ(t.Read("b/d/private/secret.txt"), "s");
+    struct stat st;
+    ASSERT_EQ(stat((t / "b/d/shared").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1111111111);
+    chmod((t / "b/d/readonly").c_str(), 0755);
+}
+
+TEST(CopyFolder, InsideFailuresAreReportedAndWhatWasCopiedStays) {
+    TempTree t;
+    t.Write("a/d/first.txt", "1");
+    t.Write("a/d/locked/x", "x");
+    t.Write("a/d/big.bin", "new");
+    FaultyFileSystem faulty(Real(), [](Operation operation, std::string_view name) {
+        if (operation == Operation::OpenChild && name == "locked") {
+            return EACCES;
+        }
+        return operation == Operation::CopyFile && name == "big.bin" ? ENOSPC : 0;
+    });
+    t.Folder("b");
+    EXPECT_FALSE(CopyFolder(faulty, t / "a/d", t / "b/d"));
+    EXPECT_EQ(t.Read("b/d/first.txt"), "1");
+    EXPECT_EQ(t.Names("b/d/locked"), std::vector<std::string>{});  // created, empty
+    EXPECT_EQ(t.Names("b/d"), (std::vector<std::string>{"first.txt", "locked"}));
+}
+
+TEST(CopyFolder, DestinationThatCannotBeCreatedFails) {
+    TempTree t;
+    t.Write("a/d/f", "1");
+    t.Write("b/d", "a file where the folder should go");
+    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
+    EXPECT_EQ(t.Read("b/d"), "a file where the folder should go");
+
+    t.Folder("c");
+    FaultyFileSystem readOnly(Real(), [](Operation operation, std::string_view) {
+        return operation == Operation::MakeFolder ? EROFS : 0;
+    });
+    EXPECT_FALSE(CopyFolder(readOnly, t / "a/d", t / "c/d"));
+    EXPECT_EQ(t.Names("c"), std::vector<std::string>{});
+}
+
+TEST(CopyFolder, NeverCopiesIntoItself) {
+    TempTree t;
+    t.Write("x/photos/a.jpg", "a");
+    // The destination lies inside the source: the copy must not chase its own tail.
+    EXPECT_TRUE(CopyFolder(Real(), t / "x", t / "x/photos/x"));
+    EXPECT_EQ(t.Read("x/photos/x/photos/a.jpg"), "a");
+    EXPECT_EQ(t.Names("x/photos/x/photos"), (std::vector<std::string>{"a.jpg"}));
+    // The same folder on both sides: nothing to do.
+    EXPECT_TRUE(CopyFolder(Real(), t / "x/photos", t / "x//photos"));
+    EXPECT_EQ(t.Read("x/photos/a.jpg"), "a");
+}
+
+TEST(CopyFolder, LinkCyclesAreNotFollowed) {
+    TempTree t;
+    t.Write("a/d/f", "1");
+    t.Link("a/d/loop", "..");
+    t.Folder("b");
+    // Inside the copy: the rest arrives, the copy is incomplete.
+    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
+    EXPECT_EQ(t.Read("b/d/f"), "1");
+    // The copied folder itself a link back up: nothing is copied at all.
+    EXPECT_FALSE(CopyFolder(Real(), t / "a/d/loop", t / "b/loop"));
+    EXPECT_EQ(t.Names("b"), std::vector<std::string>{"d"});
+}
+
+TEST(CopyFolder, TenThousandLevelsDeep) {
+    TempTree t;
+    t.DeepChain("a/top", 10000, "d", "bottom.txt", 7);
+    t.Folder("b");
+    EXPECT_TRUE(CopyFolder(Real(), t / "a/top", t / "b/top"));
+    // Walk down the copy, a level at a time, to the file at the bottom.
+    int fd = open((t / "b/top").c_str(), O_RDONLY | O_DIRECTORY);
+    int depth = 0;
+    for (int next; (next = openat(fd, "d", O_RDONLY | O_DIRECTORY)) >= 0; ++depth) {
+        close(fd);
+        fd = next;
+    }
+    struct stat st;
+    EXPECT_EQ(fstatat(fd, "bottom.txt", &st, 0), 0);
+    EXPECT_EQ(st.st_size, 7);
+    close(fd);
+    EXPECT_EQ(depth, 10000);
+}
+
+// The same walk in memory: what arrives, and a failure injected the same way.
+TEST(CopyFolder, InMemory) {
+    FakeFileSystem files;
+    files.AddRoot("/p", "d/{a:1 .dot:2 sub/{b:3} bad/{c:4}}");
+    files.AddRoot("/s", "d/{a:9}");
+    FaultyFileSystem faulty(files, [](Operation operation, std::string_view name) {
+        return operation == Operation::OpenChild && name == "bad" ? EIO : 0;
+    });
+    EXPECT_FALSE(CopyFolder(faulty, "/p/d", "/s/d"));
+    const FakeFolder* copy = files.FindFolder("/s/d");
+    ASSERT_TRUE(copy);
+    std::string seen;
+    for (const FakeEntry& entry : copy->entries) {
+        seen += entry.name + (entry.isFolder ? "/ " : ":" + std::to_string(entry.size) + " ");
+    }
+    EXPECT_EQ(seen, "a:9 sub/ bad/ ");  // a is never replaced; bad stands empty
+    ASSERT_TRUE(files.FindFolder("/s/d/sub"));
+    EXPECT_EQ(files.FindFolder("/s/d/sub")->entries.size(), 1u);
+}
+
+TEST(IsFolder, FollowsLinksAndSaysNoWhenUnsure) {
+    TempTree t;
+    t.Folder("d");
+    t.Write("f", "");
+    t.Link("l", "d");
+    EXPECT_TRUE(IsFolder(Real(), t / "d"));
+    EXPECT_TRUE(IsFolder(Real(), t / "l"));
+    EXPECT_FALSE(IsFolder(Real(), t / "f"));
+    EXPECT_FALSE(IsFolder(Real(), t / "missing"));
+    EXPECT_FALSE(IsFolder(Real(), ""));
+}
+
+}  // namespace
+}  // namespace parvex::test
