@@ -5,17 +5,10 @@
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "platform/ui/CWaitCursor.h"
+#include "results/FailureReport.h"
 #include "results/ResultRow.h"
 
 namespace parvex {
-namespace {
-
-// Nobody reads a desktop program's standard output, but the run leaves its trace there.
-void PrintListingFailure(const ListingFailure& failure) {
-    std::printf("FindFirstFile failed (%d)\n", failure.error);
-}
-
-}  // namespace
 
 void CParvexDlg::OnStart() {
     CWaitCursor wait;
@@ -27,9 +20,16 @@ void CParvexDlg::OnStart() {
     for (const CString& name : m_ignoreList) {
         ignoreList.push_back(ToNative(name));
     }
-    const ComparisonResult result =
-        CompareFolders(ToNative(m_primaryRoot), ToNative(m_secondaryRoot), ignoreList,
-                       PrintListingFailure, *m_fileSystem);
+    const std::string primaryRoot = ToNative(m_primaryRoot);
+    const std::string secondaryRoot = ToNative(m_secondaryRoot);
+    std::vector<ListingFailure> failures;
+    const ComparisonResult result = CompareFolders(
+        primaryRoot, secondaryRoot, ignoreList,
+        [&](const ListingFailure& failure) { failures.push_back(failure); }, *m_fileSystem);
+    // The window says what failed; standard output keeps the trace, one line a folder.
+    for (const ListingFailure& failure : failures) {
+        std::printf("parvex: %s\n", DescribeFailure(failure).c_str());
+    }
     std::fflush(stdout);
 
     m_resultsList.DeleteColumn(1);
@@ -50,11 +50,15 @@ void CParvexDlg::OnStart() {
     for (const Difference& difference : result.differences) {
         const ResultRow shown = MakeResultRow(difference);
         m_resultsList.InsertItem(row, {});
-        m_resultsList.SetItemText(row, PathColumn(shown.side), ToDisplay(shown.path));
+        m_resultsList.SetItemText(row, PathColumn(shown.side), ToVisible(shown.path));
+        m_resultsList.SetItemBytes(row, shown.path);
         m_resultsList.SetItemText(row, MessageColumn(shown.side),
                                   QString::fromStdString(shown.message));
         m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, shown.side);
         ++row;
+    }
+    if (!failures.empty()) {
+        MessageBox(QString::fromStdString(DescribeFailures(failures, primaryRoot, secondaryRoot)));
     }
 }
 

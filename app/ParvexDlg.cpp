@@ -59,6 +59,16 @@ BOOL CParvexDlg::OnInitDialog() {
     return TRUE;
 }
 
+// Enter in a root's edit box means "go": it runs START instead of ending the program.
+BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN &&
+        (pMsg->hwnd == GetDlgItem(IDC_PRIMARY) || pMsg->hwnd == GetDlgItem(IDC_SECONDARY))) {
+        OnStart();
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;

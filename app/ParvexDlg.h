@@ -40,6 +40,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     std::span<const MessageMapEntry> GetMessageMap() const override;
 
 private:

@@ -63,6 +63,12 @@ ListView::ListView(DWORD styles, QWidget* parent) : QTreeView(parent), model_(th
     header()->setVisible(!(styles & LVS_NOCOLUMNHEADER));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ListView::OnSelectionChanged);
+    // Emptying the list drops the selection without a selection change: say so all the same.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        NMLISTVIEW notification;
+        notification.hdr.code = LVN_ITEMCHANGED;
+        emit Notify(notification);
+    });
 }
 
 void ListView::SetExtendedStyle(DWORD styles) {

@@ -10,6 +10,7 @@
 
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
+#include "tests/gui/RecordingMessages.h"
 #include "tests/gui/RecordingShell.h"
 
 namespace parvex::test {
@@ -41,6 +42,7 @@ class Dialog {
 public:
     Dialog() {
         dlg.SetShell(shell);
+        dlg.SetMessageSink(messages);
         dlg.Create();
         dlg.show();
     }
@@ -58,6 +60,7 @@ public:
         dlg.m_resultsList.InsertItem(row, primary);
         dlg.m_resultsList.SetItemText(row, 1, secondary);
         dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
+        dlg.m_resultsList.SetItemBytes(row, (side ? secondary : primary).toStdString());
     }
     void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
     void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
@@ -77,6 +80,7 @@ public:
     }
 
     RecordingShell shell;
+    RecordingMessages messages;
     CParvexDlg dlg;
 };
 
