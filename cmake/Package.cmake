@@ -2,33 +2,30 @@
 # CPack settings behind `make package`.
 include(GNUInstallDirs)
 
-# Manual pages are installed gzipped, as Debian keeps them; -n leaves the name and time out of the
-# header so the same page always gives the same bytes.
+# Debian keeps manual pages and changelogs gzipped; -n leaves the name and time out of the header,
+# so the same text always gives the same bytes.
+function(parvex_gzip source output)
+    get_filename_component(folder ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+        COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${source} ${output}
+        DEPENDS ${source} VERBATIM)
+endfunction()
+
 set(parvex_man_pages)
 foreach(page parvex.1 parvex-diff.1)
-    set(source ${PROJECT_SOURCE_DIR}/man/${page})
-    set(gzipped ${PROJECT_BINARY_DIR}/man/${page}.gz)
-    add_custom_command(OUTPUT ${gzipped}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-        COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${source} ${gzipped}
-        DEPENDS ${source} VERBATIM)
-    list(APPEND parvex_man_pages ${gzipped})
+    parvex_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
+    list(APPEND parvex_man_pages ${PROJECT_BINARY_DIR}/man/${page}.gz)
 endforeach()
-add_custom_target(parvex_man_pages ALL DEPENDS ${parvex_man_pages})
 install(FILES ${parvex_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # A native package: its changelog is changelog.gz, and the folder is named after the package,
 # not after the CMake project.
-set(parvex_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/parvex)
 set(parvex_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-add_custom_command(OUTPUT ${parvex_changelog}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
-    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${PROJECT_SOURCE_DIR}/packaging/changelog
-            ${parvex_changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
-add_custom_target(parvex_changelog ALL DEPENDS ${parvex_changelog})
+parvex_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog ${parvex_changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${parvex_changelog}
-        DESTINATION ${parvex_doc_dir})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/parvex)
+add_custom_target(parvex_gzipped ALL DEPENDS ${parvex_man_pages} ${parvex_changelog})
 
 # A stripped install (the package's) also drops the compiler's identification sections, as Debian's
 # own strip does; nothing reads them. This runs after the programs' install rules.
