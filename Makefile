@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo package sanitize format clean
+.PHONY: all deps build test run demo package sanitize format format-check clean
 
 all: build
 
