@@ -14,6 +14,7 @@ CParvexDlg::CParvexDlg(QWidget* parent)
       m_fileSystem(&fs::SystemFileSystem()) {
     m_hIcon = LoadAppIcon();
     m_ignoreList.append(kDefaultIgnoredName);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CParvexDlg::ShowProgress);
 }
 
 std::span<const MessageMapEntry> CParvexDlg::GetMessageMap() const {
@@ -70,6 +71,10 @@ BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == SC_CLOSE && m_run) {
+        m_run.reset();  // "Close" ends the program, run or not
+        SetRunning(false);
+    }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

@@ -238,10 +238,13 @@ ComparisonResult CompareFolders(const std::string& primaryRoot, const std::strin
 
     // The Secondary root is scanned on a second thread while this one scans the Primary root.
     std::exception_ptr secondaryError;
+    ScanOptions primaryOptions = options, secondaryOptions = options;
+    primaryOptions.side = RunProgress::kPrimary;
+    secondaryOptions.side = RunProgress::kSecondary;
     const auto scanSecondary = [&] {
         try {
             result.secondaryFileCount = ScanFolder(fileSystem, secondaryRoot, secondary, snapshot,
-                                                   secondaryFailures, options);
+                                                   secondaryFailures, secondaryOptions);
         } catch (...) {
             secondaryError = std::current_exception();
         }
@@ -254,7 +257,7 @@ ComparisonResult CompareFolders(const std::string& primaryRoot, const std::strin
             // No thread to be had: scan one after the other.
         }
         result.primaryFileCount =
-            ScanFolder(fileSystem, primaryRoot, primary, snapshot, primaryFailures, options);
+            ScanFolder(fileSystem, primaryRoot, primary, snapshot, primaryFailures, primaryOptions);
         if (!worker.joinable()) {
             scanSecondary();
         }

@@ -48,7 +48,9 @@ public:
           path_(fileSystem, root, options.openFolderLimit),
           tree_(tree),
           filter_(ignore),
-          failures_(failures) {}
+          failures_(failures),
+          progress_(options.progress),
+          side_(options.side) {}
 
     FileCount Run();
 
@@ -62,6 +64,8 @@ private:
     SkipFilter filter_;
     std::vector<ListingFailure>& failures_;
     std::vector<Frame> frames_;  // one per level of path_
+    RunProgress* progress_;
+    RunProgress::SideIndex side_;
     FileCount rootFiles_ = 0;
 };
 
@@ -106,6 +110,15 @@ void Scanner::List(std::uint32_t node) {
         error = fileSystem_.List(*folder, filter_, sink);
     }
     frame.children = {first, tree_.NodeCount() - first};
+    if (progress_) {
+        if (progress_->Cancelled()) {
+            throw ComparisonCancelled();
+        }
+        progress_->Listed(side_, frame.children.count);
+        if (progress_->FolderRequested()) {
+            progress_->SetFolder(path_.Path());
+        }
+    }
     frame.files = sink.files;
     if (node != FolderTree::kNone) {
         tree_[node].SetChildren(frame.children);

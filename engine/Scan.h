@@ -7,6 +7,7 @@
 #include "engine/FileSystem.h"
 #include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
+#include "engine/RunProgress.h"
 
 namespace parvex {
 
@@ -24,6 +25,10 @@ struct ScanOptions {
     // Most folders kept open at once on the descent path; deeper ones are reopened from an
     // ancestor when needed, so a tree of any depth stays within the descriptor limit.
     std::size_t openFolderLimit = 256;
+    // Counted into and checked between folders when given; a cancelled run throws
+    // ComparisonCancelled.
+    RunProgress* progress = nullptr;
+    RunProgress::SideIndex side = RunProgress::kPrimary;
 };
 
 // Scans `root` into `tree`: every entry below it except names beginning with a full stop and

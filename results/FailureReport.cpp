@@ -30,8 +30,7 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
     const ListingFailure* secondaryRootFailure = nullptr;
     std::vector<const ListingFailure*> folders;
     for (const ListingFailure& failure : failures) {
-        if (!primaryRootFailure && &failure == &failures.front() &&
-            failure.folder == primaryRoot) {
+        if (!primaryRootFailure && &failure == &failures.front() && failure.folder == primaryRoot) {
             primaryRootFailure = &failure;
         } else if (!secondaryRootFailure && failure.folder == secondaryRoot) {
             secondaryRootFailure = &failure;
@@ -53,17 +52,17 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
         return text + "Nothing was compared.";
     }
     if (primaryRootFailure || secondaryRootFailure) {
-        text += std::string("Everything on the ") +
-                (primaryRootFailure ? "Secondary" : "Primary") + " side is shown as missing on the " +
+        text += std::string("Everything on the ") + (primaryRootFailure ? "Secondary" : "Primary") +
+                " side is shown as missing on the " +
                 (primaryRootFailure ? "Primary" : "Secondary") + " side.\n";
     }
     if (!folders.empty()) {
         if (!text.empty()) {
             text += '\n';
         }
-        text += folders.size() == 1 ? std::string("1 folder could not be read:\n")
-                                    : std::to_string(folders.size()) +
-                                          " folders could not be read:\n";
+        text += folders.size() == 1
+                    ? std::string("1 folder could not be read:\n")
+                    : std::to_string(folders.size()) + " folders could not be read:\n";
         for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
             text += "    " + Quoted(folders[i]->folder) + ": " + Reason(folders[i]->error) + "\n";
         }

@@ -71,6 +71,21 @@ ListView::ListView(DWORD styles, QWidget* parent) : QTreeView(parent), model_(th
     });
 }
 
+void ListView::SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void ListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (model_.Rows() == 0 && !emptyText_.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    }
+}
+
 void ListView::SetExtendedStyle(DWORD styles) {
     extendedStyle_ = styles;
     setAllColumnsShowFocus(styles & LVS_EX_FULLROWSELECT);

@@ -50,6 +50,13 @@ public:
         Edit(IDC_PRIMARY)->setText(primary);
         Edit(IDC_SECONDARY)->setText(secondary);
         QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        WaitForRun();
+    }
+    // START runs off the GUI thread: wait, with the event loop going, until it has ended.
+    void WaitForRun() {
+        if (!QTest::qWaitFor([this] { return !dlg.Running(); }, 60000)) {
+            QFAIL("the comparison did not end");
+        }
     }
     QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
     QString Caption(int column) {

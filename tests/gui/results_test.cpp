@@ -57,6 +57,7 @@ private slots:
         // Unchanged trees, pressed again: the same rows in the same order.
         const std::vector<Row> first = Rows(d.dlg.m_resultsList);
         QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        d.WaitForRun();
         QCOMPARE(Rows(d.dlg.m_resultsList), first);
     }
 
@@ -124,6 +125,7 @@ private slots:
         d.Edit(IDC_PRIMARY)->setText(Q(t / "p"));
         d.Edit(IDC_SECONDARY)->setText(Q(t / "s"));
         QTest::keyClick(d.Edit(IDC_SECONDARY), Qt::Key_Return);
+        d.WaitForRun();
         QVERIFY(d.dlg.isVisible());
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
     }
