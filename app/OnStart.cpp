@@ -115,12 +115,13 @@ void CParvexDlg::FillResults(const ComparisonRun::Outcome& outcome) {
     int row = 0;
     for (const Difference& difference : result.differences) {
         const ResultRow shown = MakeResultRow(difference);
-        m_resultsList.InsertItem(row, {});
-        m_resultsList.SetItemText(row, PathColumn(shown.side), ToVisible(shown.path));
-        m_resultsList.SetItemBytes(row, shown.path);
-        m_resultsList.SetItemText(row, MessageColumn(shown.side),
-                                  QString::fromStdString(shown.message));
+        QString cells[2];
+        cells[PathColumn(shown.side)] = ToVisible(shown.path);
+        cells[MessageColumn(shown.side)] = QString::fromStdString(shown.message);
+        m_resultsList.InsertItem(LVIF_TEXT, row, cells[0]);
+        m_resultsList.SetItemText(row, 1, cells[1]);
         m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, shown.side);
+        m_resultsList.SetItemBytes(row, shown.path);
         ++row;
     }
     // The window says what failed; standard output keeps the trace, one line a folder.

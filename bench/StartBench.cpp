@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "app/ParvexDlg.h"
@@ -28,17 +31,37 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const std::string primary = argv[1], secondary = argv[2];
 
-    std::vector<double> engine, start;
+    // The engine alone, and the engine reporting progress to a watcher that asks for the
+    // folder five times a second, as the window does; interleaved, so drift hits both alike.
+    std::vector<double> engine, watched, start;
     std::size_t pairs = 0;
     for (int run = 0; run <= runs; ++run) {  // run 0 warms the cache
-        const double seconds = Seconds([&] {
+        const double alone = Seconds([&] {
             const parvex::ComparisonResult result =
                 parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
                                        parvex::fs::SystemFileSystem());
             pairs = result.differences.size();
         });
+        parvex::RunProgress progress;
+        std::atomic<bool> done = false;
+        std::thread watcher([&] {
+            while (!done) {
+                progress.RequestFolder();
+                (void)progress.Entries(parvex::RunProgress::kPrimary);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        });
+        const double withProgress = Seconds([&] {
+            parvex::ScanOptions options;
+            options.progress = &progress;
+            parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
+                                   parvex::fs::SystemFileSystem(), options);
+        });
+        done = true;
+        watcher.join();
         if (run > 0) {
-            engine.push_back(seconds);
+            engine.push_back(alone);
+            watched.push_back(withProgress);
         }
     }
 
@@ -57,8 +80,10 @@ int main(int argc, char** argv) {
             QApplication::processEvents();  // the list lays itself out and paints
         }));
     }
-    const double e = Median(engine), s = Median(start);
-    std::printf("pairs %zu, rows %d\nengine %.3f s, START to filled list %.3f s, ratio %.2f\n",
-                pairs, dlg.m_resultsList.GetItemCount(), e, s, s / e);
+    const double e = Median(engine), w = Median(watched), s = Median(start);
+    std::printf(
+        "pairs %zu, rows %d\nengine %.3f s, with progress %.3f s (%+.1f %%), "
+        "START to filled list %.3f s, ratio %.2f\n",
+        pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e);
     return 0;
 }
