@@ -65,6 +65,28 @@ int main(int argc, char** argv) {
         }
     }
 
+    // How long a stop takes to end the run, asked at several points of it.
+    double slowestStop = 0;
+    for (const double share : {0.05, 0.2, 0.5, 0.8, 0.95}) {
+        parvex::RunProgress progress;
+        std::chrono::steady_clock::time_point asked;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(share * Median(engine)));
+            asked = std::chrono::steady_clock::now();
+            progress.Cancel();
+        });
+        try {
+            parvex::ScanOptions options;
+            options.progress = &progress;
+            parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
+                                   parvex::fs::SystemFileSystem(), options);
+        } catch (const parvex::ComparisonCancelled&) {
+        }
+        const auto ended = std::chrono::steady_clock::now();
+        stopper.join();
+        slowestStop = std::max(slowestStop, std::chrono::duration<double>(ended - asked).count());
+    }
+
     parvex::CParvexDlg dlg;
     dlg.Create();
     dlg.show();
@@ -83,7 +105,8 @@ int main(int argc, char** argv) {
     const double e = Median(engine), w = Median(watched), s = Median(start);
     std::printf(
         "pairs %zu, rows %d\nengine %.3f s, with progress %.3f s (%+.1f %%), "
-        "START to filled list %.3f s, ratio %.2f\n",
-        pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e);
+        "START to filled list %.3f s, ratio %.2f\nslowest stop: %.1f ms after it was asked\n",
+        pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e,
+        1000 * slowestStop);
     return 0;
 }

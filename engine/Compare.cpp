@@ -23,8 +23,11 @@ constexpr char kSeparator = '/';
 class Comparison {
 public:
     Comparison(std::vector<Difference>& differences, const FolderTree& primary,
-               FolderTree& secondary)
-        : differences_(differences), primary_(primary), secondary_(secondary) {}
+               FolderTree& secondary, const RunProgress* progress)
+        : differences_(differences),
+          primary_(primary),
+          secondary_(secondary),
+          progress_(progress) {}
 
     void Run();
 
@@ -53,6 +56,7 @@ private:
     std::vector<Difference>& differences_;
     const FolderTree& primary_;
     FolderTree& secondary_;
+    const RunProgress* progress_;  // checked now and then, so a stop is not kept waiting
     std::vector<Frame> stack_;
     std::vector<std::uint32_t> tables_;  // name indexes of the open Compare frames, stacked
     std::string path_;                   // relative path of the entry at hand
@@ -65,7 +69,10 @@ std::size_t HashName(std::string_view name) {
 void Comparison::Run() {
     ReportUnmatched(secondary_.root, kNone, 0);
     CompareTrees(primary_.root, secondary_.root, 0);
-    while (!stack_.empty()) {
+    for (std::uint32_t step = 1; !stack_.empty(); ++step) {
+        if (progress_ && step % 65536 == 0 && progress_->Cancelled()) {
+            throw ComparisonCancelled();
+        }
         const std::size_t top = stack_.size() - 1;
         Frame& frame = stack_[top];
         if (frame.next == frame.chain.count) {
@@ -223,8 +230,8 @@ void Comparison::AddDifference(Side side, DifferenceKind kind, FileCount files) 
 }  // namespace
 
 void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
-                  FolderTree& secondary) {
-    Comparison(differences, primary, secondary).Run();
+                  FolderTree& secondary, const RunProgress* progress) {
+    Comparison(differences, primary, secondary, progress).Run();
 }
 
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
@@ -274,7 +281,7 @@ ComparisonResult CompareFolders(const std::string& primaryRoot, const std::strin
             onFailure(failure);
         }
     }
-    CompareTrees(result.differences, primary, secondary);
+    CompareTrees(result.differences, primary, secondary, options.progress);
     return result;
 }
 

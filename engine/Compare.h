@@ -48,8 +48,9 @@ ComparisonResult CompareFolders(const std::string& primaryRoot, const std::strin
                                 const ScanOptions& options = {});
 
 // Compares two scanned trees: the Primary walk and the final Secondary-only report, appended
-// to `differences`. Sets the matched flags of `secondary`.
+// to `differences`. Sets the matched flags of `secondary`. A cancelled `progress` throws
+// ComparisonCancelled.
 void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
-                  FolderTree& secondary);
+                  FolderTree& secondary, const RunProgress* progress = nullptr);
 
 }  // namespace parvex
