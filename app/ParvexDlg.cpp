@@ -57,6 +57,8 @@ BOOL CParvexDlg::OnInitDialog() {
     m_resultsList.InsertColumn(1, "On Secondary", LVCFMT_LEFT, width);
     m_resultsList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+
+    ApplyStartUp();
     return TRUE;
 }
 
