@@ -1,6 +1,7 @@
 #include "app/ParvexDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/RootDrop.h"
 #include "engine/IgnoreSnapshot.h"
 #include "platform/fs/PosixFileSystem.h"
 #include "res/Resources.h"
@@ -59,6 +60,7 @@ BOOL CParvexDlg::OnInitDialog() {
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 
     ApplyStartUp();
+    new RootDrop(*this);  // folders dropped onto a root's edit box or "Pick..." button
     return TRUE;
 }
 
