@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/NativeText.h"
 
@@ -77,8 +78,12 @@ int Answer(const CommandLine& line) {
 }
 
 std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
+    // Names the program in the help text. On a copy of argv: QCoreApplication may take
+    // arguments of its own out, and QApplication must find them all later.
+    std::vector<char*> copy(argv, argv + argc);
+    copy.push_back(nullptr);
     int count = argc;
-    const QCoreApplication core(count, argv);  // names the program in the help text
+    const QCoreApplication core(count, copy.data());
     const CommandLine line = ParseCommandLine(NativeArguments(argc, argv));
     if (line.action == CommandLine::Action::Run) {
         return std::nullopt;
