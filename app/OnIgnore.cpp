@@ -1,5 +1,5 @@
 // "Ignore...": the editor works on a copy; the main dialog takes the copy back whatever the
-// editor's result, which changes it only when "OK" was pressed.
+// editor's result, which changes it only when "OK" was pressed, and then remembers it.
 
 #include "app/ParvexDlg.h"
 #include "ignore/IgnoreDialog.h"
@@ -11,10 +11,13 @@ void CParvexDlg::OnIgnore() {
     for (const CString& name : m_ignoreList) {
         dlg.m_workingList.append(name);
     }
-    dlg.DoModal();
+    const int result = dlg.DoModal();
     m_ignoreList.clear();
     for (const CString& name : dlg.m_workingList) {
         m_ignoreList.append(name);
+    }
+    if (result == IDOK) {
+        SaveIgnoreList();
     }
 }
 

@@ -24,6 +24,7 @@ void CParvexDlg::OnStart() {
 
 void CParvexDlg::StartRun() {
     UpdateData(TRUE);
+    SaveSettings();
     m_resultsList.DeleteAllItems();
     std::vector<std::string> ignoreList;
     ignoreList.reserve(m_ignoreList.size());

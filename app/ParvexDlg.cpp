@@ -1,6 +1,7 @@
 #include "app/ParvexDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/RootDrop.h"
 #include "engine/IgnoreSnapshot.h"
 #include "platform/fs/PosixFileSystem.h"
 #include "res/Resources.h"
@@ -57,6 +58,9 @@ BOOL CParvexDlg::OnInitDialog() {
     m_resultsList.InsertColumn(1, "On Secondary", LVCFMT_LEFT, width);
     m_resultsList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+
+    ApplyStartUp();
+    new RootDrop(*this);  // folders dropped onto a root's edit box or "Pick..." button
     return TRUE;
 }
 

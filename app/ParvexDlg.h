@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/ComparisonRun.h"
+#include "app/StartUp.h"
 #include "engine/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/CDialog.h"
@@ -45,6 +46,12 @@ public:
     void OnExplore();
     void OnResultsItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnResultsItemActivate(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // Roots from the command line and what is remembered between runs (app/StartUp.cpp).
+    StartUp m_startUp;
+    void ApplyStartUp();
+    void SaveSettings();
+    void SaveIgnoreList();
 
 protected:
     BOOL OnInitDialog() override;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace parvex {
+
+class Settings;
+
+// What the main dialog starts with besides its defaults (app/StartUp.cpp).
+struct StartUp {
+    QStringList roots;             // from the command line, display form: Primary, Secondary
+    Settings* settings = nullptr;  // non-owning; nothing is remembered or saved when null
+};
+
+}  // namespace parvex
