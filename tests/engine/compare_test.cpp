@@ -167,7 +167,8 @@ TEST(CompareFolders, LinkCycleIsAnUnlistableFolder) {
     const Outcome outcome = CompareFakes(fs);
     EXPECT_EQ(Pairs(outcome.result), "RD0 a/loop | RD0 self");
     const std::string eloop = std::to_string(ELOOP);
-    EXPECT_EQ(Failures(outcome.failures), "/p/a/loop " + eloop + " | /p/self " + eloop);
+    EXPECT_EQ(Failures(outcome.failures),
+              "/p/a/loop " + eloop + " cycle | /p/self " + eloop + " cycle");
     EXPECT_EQ(fs.OpenNow(), 0);
 }
 
