@@ -317,6 +317,20 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
     }
 }
 
+// Without a limit of their own, the two scans share the file system's between them.
+TEST(CompareFolders, ScansShareTheFileSystemsOpenFolderLimit) {
+    for (const std::size_t limit : {2u, 5u, 16u}) {
+        SCOPED_TRACE("file system allows " + std::to_string(limit));
+        FakeFileSystem fs;
+        fs.openFolderLimit = limit;
+        fs.AddRoot("/p", DeepWithSiblings(40));
+        fs.AddRoot("/s", DeepWithSiblings(30));
+        const Outcome outcome = CompareFakes(fs);
+        ExpectSameAsLiteral(fs, outcome);
+        EXPECT_LE(fs.MostOpen(), static_cast<int>(std::max<std::size_t>(limit, 4)));
+    }
+}
+
 TEST(CompareFolders, TenThousandLevelsDeep) {
     constexpr int kDepth = 10000;
     std::string primary, secondary;

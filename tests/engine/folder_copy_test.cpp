@@ -236,6 +236,25 @@ TEST(CopyFolder, InMemory) {
     EXPECT_EQ(files.FindFolder("/s/d/sub")->entries.size(), 1u);
 }
 
+// The copy's two walks share the file system's open-folder limit, however deep the tree.
+TEST(CopyFolder, WalksShareTheFileSystemsOpenFolderLimit) {
+    std::string deep = "f:1", bottom = "/s/top";
+    for (int level = 0; level < 50; ++level) {
+        deep = "d/{" + deep + "} g" + std::to_string(level) + ":1";
+        bottom += "/d";
+    }
+    FakeFileSystem files;
+    files.openFolderLimit = 6;
+    files.AddRoot("/p", "top/{" + deep + "}");
+    files.AddRoot("/s", "");
+    EXPECT_TRUE(CopyFolder(files, "/p/top", "/s/top"));
+    EXPECT_LE(files.MostOpen(), 6);
+    EXPECT_EQ(files.OpenNow(), 0);
+    ASSERT_TRUE(files.FindFolder(bottom));
+    EXPECT_EQ(files.FindFolder(bottom)->entries.size(), 1u);
+    EXPECT_EQ(files.FindFolder("/s/top")->entries.size(), 2u);
+}
+
 TEST(IsFolder, FollowsLinksAndSaysNoWhenUnsure) {
     TempTree t;
     t.Folder("d");
