@@ -1,9 +1,10 @@
 # The two everyday commands: `make test` and `make run`. Both install what is missing first.
+# `make package` builds the Debian package (parvex_VERSION_ARCH.deb in the build folder).
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo sanitize format format-check clean
+.PHONY: all deps build test run demo package sanitize format format-check clean
 
 all: build
 
@@ -26,6 +27,10 @@ run: build
 demo: build
 	@scripts/make-demo $(BUILD)/demo
 	@$(BUILD)/cli/parvex-diff $(BUILD)/demo/primary $(BUILD)/demo/secondary || [ $$? -eq 1 ]
+
+# The Debian package of the build folder's programs: $(BUILD)/parvex_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Address and undefined-behaviour sanitizers, in a build folder of their own.
 sanitize:

@@ -15,10 +15,9 @@ void CParvexDlg::OnCopy() {
     }
     CWaitCursor wait;
     const RowSide side = SideOfRow(m_resultsList.GetItemData(item));
-    const CopyPlan plan =
-        PlanCopy(side, m_resultsList.GetItemText(item, MessageColumn(side)).toStdString(),
-                 ToNative(m_primaryRoot), ToNative(m_secondaryRoot),
-                 ToNative(m_resultsList.GetItemText(item, PathColumn(side))));
+    const CopyPlan plan = PlanCopy(
+        side, m_resultsList.GetItemText(item, MessageColumn(side)).toStdString(),
+        ToNative(m_primaryRoot), ToNative(m_secondaryRoot), m_resultsList.GetItemBytes(item));
 
     if (plan.sourceNamed && IsFolder(*m_fileSystem, plan.source)) {
         // A folder whose inside could not be copied in full is reported, and its row stays.

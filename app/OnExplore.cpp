@@ -15,7 +15,7 @@ void CParvexDlg::OnExplore() {
     const RowSide side = SideOfRow(m_resultsList.GetItemData(item));
     for (const std::string& folder :
          ExploreFolders(side, ToNative(m_primaryRoot), ToNative(m_secondaryRoot),
-                        ToNative(m_resultsList.GetItemText(item, PathColumn(side))))) {
+                        m_resultsList.GetItemBytes(item))) {
         m_shell->Explore(folder);
     }
 }

@@ -1,61 +1,159 @@
-// "START": one comparison run, its differences turned into rows of the results list.
+// "START": one comparison run on a thread of its own, its differences turned into rows of the
+// results list when it ends. While it runs the list shows its progress, START reads "Stop",
+// and nothing that feeds the run can be changed.
 
+#include <QCloseEvent>
+#include <QPushButton>
 #include <cstdio>
 
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
-#include "platform/ui/CWaitCursor.h"
+#include "res/resource.h"
+#include "results/FailureReport.h"
 #include "results/ResultRow.h"
 
 namespace parvex {
-namespace {
-
-// Nobody reads a desktop program's standard output, but the run leaves its trace there.
-void PrintListingFailure(const ListingFailure& failure) {
-    std::printf("FindFirstFile failed (%d)\n", failure.error);
-}
-
-}  // namespace
 
 void CParvexDlg::OnStart() {
-    CWaitCursor wait;
+    if (m_run) {
+        m_run->Stop();  // the run ends at its next folder and reports itself stopped
+        return;
+    }
+    StartRun();
+}
+
+void CParvexDlg::StartRun() {
     UpdateData(TRUE);
     m_resultsList.DeleteAllItems();
-
     std::vector<std::string> ignoreList;
     ignoreList.reserve(m_ignoreList.size());
     for (const CString& name : m_ignoreList) {
         ignoreList.push_back(ToNative(name));
     }
-    const ComparisonResult result =
-        CompareFolders(ToNative(m_primaryRoot), ToNative(m_secondaryRoot), ignoreList,
-                       PrintListingFailure, *m_fileSystem);
-    std::fflush(stdout);
+    m_runPrimaryRoot = ToNative(m_primaryRoot);
+    m_runSecondaryRoot = ToNative(m_secondaryRoot);
+    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, m_runPrimaryRoot, m_runSecondaryRoot,
+                                            std::move(ignoreList));
+    connect(m_run.get(), &ComparisonRun::Finished, this, &CParvexDlg::OnRunFinished);
+    m_runClock.start();
+    SetRunning(true);
+    ShowProgress();
+}
 
+void CParvexDlg::ShowProgress() {
+    if (!m_run) {
+        return;
+    }
+    RunProgress& progress = m_run->Progress();
+    const QString folder = ToVisible(progress.Folder());
+    progress.RequestFolder();
+    const QString text =
+        progress.Cancelled()
+            ? tr("Stopping...")
+            : tr("Comparing... %1 s\nPrimary: %2 entries read, Secondary: %3 entries read\n%4")
+                  .arg(m_runClock.elapsed() / 1000)
+                  .arg(progress.Entries(RunProgress::kPrimary))
+                  .arg(progress.Entries(RunProgress::kSecondary))
+                  .arg(folder);
+    m_resultsList.GetView()->SetEmptyText(text);
+}
+
+// Everything that feeds a run waits until it ends; START becomes the way to stop it.
+void CParvexDlg::SetRunning(bool running) {
+    for (const int id : {IDC_PRIMARY, IDC_SECONDARY, IDC_PICK_PRIMARY, IDC_PICK_SECONDARY,
+                         IDC_IGNORE, IDC_COPY, IDC_EXPLORE}) {
+        GetDlgItem(id)->setEnabled(!running && id != IDC_COPY && id != IDC_EXPLORE);
+    }
+    qobject_cast<QPushButton*>(GetDlgItem(IDC_START))->setText(running ? tr("Stop") : "START");
+    if (running) {
+        m_runCursor.emplace();
+        m_progressTimer.start(200);
+    } else {
+        m_progressTimer.stop();
+        m_runCursor.reset();
+    }
+}
+
+void CParvexDlg::SetCaptions(const QString& primary, const QString& secondary) {
     m_resultsList.DeleteColumn(1);
     m_resultsList.DeleteColumn(0);
     CRect rect;
     m_resultsList.GetClientRect(&rect);
     const int width = rect.Width() / 2;
-    // The captions count as the dialog always has: "%d".
-    m_resultsList.InsertColumn(
-        0, QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),
-        LVCFMT_LEFT, width);
-    m_resultsList.InsertColumn(
-        1,
-        QString::asprintf("On Secondary (%d files)", static_cast<int>(result.secondaryFileCount)),
-        LVCFMT_LEFT, width);
+    m_resultsList.InsertColumn(0, primary, LVCFMT_LEFT, width);
+    m_resultsList.InsertColumn(1, secondary, LVCFMT_LEFT, width);
+}
 
+void CParvexDlg::OnRunFinished() {
+    ComparisonRun::Outcome outcome = m_run->TakeOutcome();
+    m_run.reset();
+    SetRunning(false);
+    ListView* view = m_resultsList.GetView();
+    switch (outcome.end) {
+        case ComparisonRun::Outcome::End::Compared:
+            view->SetEmptyText({});
+            FillResults(outcome);
+            break;
+        case ComparisonRun::Outcome::End::Stopped:
+            SetCaptions("On Primary", "On Secondary");
+            view->SetEmptyText(tr("The comparison was stopped."));
+            break;
+        case ComparisonRun::Outcome::End::Failed:
+            SetCaptions("On Primary", "On Secondary");
+            view->SetEmptyText({});
+            MessageBox(outcome.error);
+            break;
+    }
+}
+
+void CParvexDlg::FillResults(const ComparisonRun::Outcome& outcome) {
+    const ComparisonResult& result = outcome.result;
+    // The captions count as the dialog always has: "%d".
+    SetCaptions(
+        QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),
+        QString::asprintf("On Secondary (%d files)", static_cast<int>(result.secondaryFileCount)));
     int row = 0;
     for (const Difference& difference : result.differences) {
         const ResultRow shown = MakeResultRow(difference);
         m_resultsList.InsertItem(row, {});
-        m_resultsList.SetItemText(row, PathColumn(shown.side), ToDisplay(shown.path));
+        m_resultsList.SetItemText(row, PathColumn(shown.side), ToVisible(shown.path));
+        m_resultsList.SetItemBytes(row, shown.path);
         m_resultsList.SetItemText(row, MessageColumn(shown.side),
                                   QString::fromStdString(shown.message));
         m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, shown.side);
         ++row;
     }
+    // The window says what failed; standard output keeps the trace, one line a folder.
+    for (const ListingFailure& failure : outcome.failures) {
+        std::printf("parvex: %s\n", DescribeFailure(failure).c_str());
+    }
+    std::fflush(stdout);
+    if (!outcome.failures.empty()) {
+        MessageBox(QString::fromStdString(
+            DescribeFailures(outcome.failures, m_runPrimaryRoot, m_runSecondaryRoot)));
+    }
+}
+
+// Esc stops a run instead of ending the program; with no run it ends the dialog.
+void CParvexDlg::OnCancel() {
+    if (m_run) {
+        m_run->Stop();
+        return;
+    }
+    CDialog::OnCancel();
+}
+
+// Closing the window stops the run, waits for its thread, and ends the program.
+void CParvexDlg::closeEvent(QCloseEvent* event) {
+    if (m_run) {
+        m_run.reset();
+        SetRunning(false);
+    }
+    CDialog::closeEvent(event);
+}
+
+CParvexDlg::~CParvexDlg() {
+    m_run.reset();  // before the file system and the list it works with go
 }
 
 }  // namespace parvex

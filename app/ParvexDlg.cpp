@@ -14,6 +14,7 @@ CParvexDlg::CParvexDlg(QWidget* parent)
       m_fileSystem(&fs::SystemFileSystem()) {
     m_hIcon = LoadAppIcon();
     m_ignoreList.append(kDefaultIgnoredName);
+    connect(&m_progressTimer, &QTimer::timeout, this, &CParvexDlg::ShowProgress);
 }
 
 std::span<const MessageMapEntry> CParvexDlg::GetMessageMap() const {
@@ -59,7 +60,21 @@ BOOL CParvexDlg::OnInitDialog() {
     return TRUE;
 }
 
+// Enter in a root's edit box means "go": it runs START instead of ending the program.
+BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN &&
+        (pMsg->hwnd == GetDlgItem(IDC_PRIMARY) || pMsg->hwnd == GetDlgItem(IDC_SECONDARY))) {
+        OnStart();
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    if ((nID & 0xFFF0) == SC_CLOSE && m_run) {
+        m_run.reset();  // "Close" ends the program, run or not
+        SetRunning(false);
+    }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

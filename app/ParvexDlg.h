@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
+#include <QTimer>
+#include <memory>
+#include <optional>
 
+#include "app/ComparisonRun.h"
 #include "engine/FileSystem.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/CDialog.h"
+#include "platform/ui/CWaitCursor.h"
 
 namespace parvex {
 
@@ -14,6 +20,7 @@ class CParvexDlg : public CDialog {
 
 public:
     explicit CParvexDlg(QWidget* parent = nullptr);
+    ~CParvexDlg() override;
 
     QIcon m_hIcon;
     CListCtrl m_resultsList;
@@ -25,6 +32,9 @@ public:
     void SetShell(Shell& shell) { m_shell = &shell; }
     // What START scans and Copy writes to; the real file system unless a test says otherwise.
     void SetFileSystem(FileSystem& fileSystem) { m_fileSystem = &fileSystem; }
+
+    // True while a START runs.
+    bool Running() const { return m_run != nullptr; }
 
     // Handlers, reached through the message map.
     void OnPickPrimary();
@@ -40,9 +50,24 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSysCommand(UINT nID, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnCancel() override;
+    void closeEvent(QCloseEvent* event) override;
     std::span<const MessageMapEntry> GetMessageMap() const override;
 
 private:
+    void StartRun();
+    void OnRunFinished();
+    void ShowProgress();
+    void SetRunning(bool running);
+    void SetCaptions(const QString& primary, const QString& secondary);
+    void FillResults(const ComparisonRun::Outcome& outcome);
+
+    std::unique_ptr<ComparisonRun> m_run;  // the START in progress, if any
+    std::optional<CWaitCursor> m_runCursor;
+    QTimer m_progressTimer;
+    QElapsedTimer m_runClock;
+    std::string m_runPrimaryRoot, m_runSecondaryRoot;
     Shell* m_shell;            // non-owning
     FileSystem* m_fileSystem;  // non-owning
 };

@@ -10,6 +10,7 @@ parvex::CParvexApp theApp;  // the one application object
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName("org.parvex.Parvex");
+    QGuiApplication::setApplicationDisplayName("Parvex");  // message boxes carry this title
     QApplication::setWindowIcon(parvex::LoadAppIcon());
-    return theApp.Run(argv[0]);
+    return theApp.Run();
 }

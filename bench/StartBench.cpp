@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         start.push_back(Seconds([&] {
             dlg.OnStart();
+            while (dlg.Running()) {
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
             QApplication::processEvents();  // the list lays itself out and paints
         }));
     }

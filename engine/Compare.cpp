@@ -265,20 +265,24 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
     const IgnoreSnapshot snapshot(ignoreList);
     FolderTree primary, secondary;
     std::vector<ListingFailure> primaryFailures, secondaryFailures;
-    ScanOptions each = options;
-    if (each.openFolderLimit == 0) {
-        each.openFolderLimit = std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
+    ScanOptions primaryOptions = options;
+    if (primaryOptions.openFolderLimit == 0) {
+        primaryOptions.openFolderLimit = std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
     }
+    ScanOptions secondaryOptions = primaryOptions;
+    primaryOptions.side = RunProgress::kPrimary;
+    secondaryOptions.side = RunProgress::kSecondary;
 
     // The Secondary root is scanned on a second thread while this one scans the Primary root.
-    // Whichever scan fails (out of memory) stops the other, and the failure is thrown here once
-    // both have ended.
+    // Whichever scan fails (out of memory, or cancelled) stops the other, and the failure is
+    // thrown here once both have ended.
     std::atomic<bool> stop = false;
     std::exception_ptr secondaryError;
     const auto scanSecondary = [&] {
         try {
-            result.secondaryFileCount = ScanFolderUntil(stop, fileSystem, secondaryRoot, secondary,
-                                                        snapshot, secondaryFailures, each);
+            result.secondaryFileCount =
+                ScanFolderUntil(stop, fileSystem, secondaryRoot, secondary, snapshot,
+                                secondaryFailures, secondaryOptions);
         } catch (...) {
             secondaryError = std::current_exception();
             stop = true;
@@ -294,8 +298,9 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
             } catch (const std::bad_alloc&) {
             }
             try {
-                result.primaryFileCount = ScanFolderUntil(stop, fileSystem, primaryRoot, primary,
-                                                          snapshot, primaryFailures, each);
+                result.primaryFileCount =
+                    ScanFolderUntil(stop, fileSystem, primaryRoot, primary, snapshot,
+                                    primaryFailures, primaryOptions);
             } catch (...) {
                 stop = true;
                 throw;  // the worker is joined on the way out

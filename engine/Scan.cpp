@@ -60,6 +60,8 @@ public:
           tree_(tree),
           filter_(ignore),
           failures_(failures),
+          progress_(options.progress),
+          side_(options.side),
           stop_(stop) {}
 
     FileCount Run();
@@ -74,8 +76,10 @@ private:
     SkipFilter filter_;
     std::vector<ListingFailure>& failures_;
     std::vector<Frame> frames_;  // one per level of path_
-    FileCount rootFiles_ = 0;
+    RunProgress* progress_;
+    RunProgress::SideIndex side_;
     const std::atomic<bool>* stop_;
+    FileCount rootFiles_ = 0;
 };
 
 FileCount Scanner::Run() {
@@ -123,6 +127,15 @@ void Scanner::List(std::uint32_t node) {
         error = fileSystem_.List(*folder, filter_, sink);
     }
     frame.children = {first, tree_.NodeCount() - first};
+    if (progress_) {
+        if (progress_->Cancelled()) {
+            throw ComparisonCancelled();
+        }
+        progress_->Listed(side_, frame.children.count);
+        if (progress_->FolderRequested()) {
+            progress_->SetFolder(path_.Path());
+        }
+    }
     frame.files = sink.files;
     if (node != FolderTree::kNone) {
         tree_[node].SetChildren(frame.children);

@@ -7,6 +7,7 @@
 #include "engine/FileSystem.h"
 #include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
+#include "engine/RunProgress.h"
 
 namespace parvex {
 
@@ -36,6 +37,10 @@ struct ScanOptions {
     // ancestor when needed, so a tree of any depth stays within the descriptor limit. 0: what
     // the file system allows (FileSystem::OpenFolderLimit), shared by the scans that run at once.
     std::size_t openFolderLimit = 0;
+    // Counted into and checked between folders when given; a cancelled run throws
+    // ComparisonCancelled.
+    RunProgress* progress = nullptr;
+    RunProgress::SideIndex side = RunProgress::kPrimary;
 };
 
 // Scans `root` into `tree`: every entry below it except names beginning with a full stop and

@@ -109,4 +109,50 @@ std::string DisplayToNative(std::u16string_view display) {
     return out;
 }
 
+namespace {
+
+void AppendHex(std::u16string& out, const char* prefix, unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (const char* c = prefix; *c; ++c) {
+        out += static_cast<char16_t>(*c);
+    }
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += static_cast<char16_t>(kDigits[(value >> shift) & 0xF]);
+    }
+}
+
+bool ReordersOrBreaksLines(char16_t c) {
+    return c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+}  // namespace
+
+std::u16string NativeToVisible(std::string_view native) {
+    const std::u16string display = NativeToDisplay(native);
+    std::u16string visible;
+    visible.reserve(display.size());
+    for (const char16_t c : display) {
+        if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
+            AppendHex(visible, "\\x", c - kEscapeBase, 2);
+        } else if (c == u'\\') {
+            visible += u"\\\\";
+        } else if (c == u'\n') {
+            visible += u"\\n";
+        } else if (c == u'\t') {
+            visible += u"\\t";
+        } else if (c == u'\r') {
+            visible += u"\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            AppendHex(visible, "\\x", c, 2);
+        } else if ((c >= 0x80 && c <= 0x9F) || ReordersOrBreaksLines(c)) {
+            // C1 controls as \u: \xHH above 0x7F always stands for a byte that is not UTF-8.
+            AppendHex(visible, "\\u", c, 4);
+        } else {
+            visible += c;
+        }
+    }
+    return visible;
+}
+
 }  // namespace parvex::fs

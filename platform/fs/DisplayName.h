@@ -16,3 +16,13 @@ std::u16string NativeToDisplay(std::string_view native);
 std::string DisplayToNative(std::u16string_view display);
 
 }  // namespace parvex::fs
+
+namespace parvex::fs {
+
+// A name or path as drawn on the screen and read by a screen reader: on one line, and
+// different byte strings always look different. Bytes that are not UTF-8 appear as \xHH,
+// control characters as \n, \t, \r or \xHH, characters that reorder or break lines (bidi
+// controls, line and paragraph separators) as \uHHHH, and a backslash as \\.
+std::u16string NativeToVisible(std::string_view native);
+
+}  // namespace parvex::fs

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "platform/ui/CWinApp.h"
-#include "platform/ui/MessageBox.h"
 
 namespace parvex {
 namespace {
@@ -117,7 +116,8 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
 }
 
 int CDialog::MessageBox(const CString& text, const CString& caption) {
-    return ShowMessageBox(this, text, caption);
+    messages_->Show(this, text, caption.isEmpty() ? AfxGetAppName() : caption);
+    return IDOK;
 }
 
 CMenu* CDialog::GetSystemMenu(BOOL /*revert*/) {
@@ -164,11 +164,11 @@ void CDialog::Dispatch(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::bad_alloc&) {
-        ShowMessageBox(this, tr("Out of memory."));
+        MessageBox(tr("Out of memory."));
     } catch (const std::exception& failure) {
-        ShowMessageBox(this, QString::fromLocal8Bit(failure.what()));
+        MessageBox(QString::fromLocal8Bit(failure.what()));
     } catch (...) {
-        ShowMessageBox(this, tr("An unexpected error stopped this command."));
+        MessageBox(tr("An unexpected error stopped this command."));
     }
 }
 
@@ -245,6 +245,18 @@ void CDialog::ShowSystemMenu(const QPoint& globalPosition) {
 }
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        // Alt+Space opens the dialog's menu wherever the focus is; an edit box would type a
+        // space and a button would press itself.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::AltModifier) {
+            if (event->type() == QEvent::KeyPress) {
+                ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+            }
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         MSG message{static_cast<QWidget*>(watched), WM_KEYDOWN,
                     VirtualKey(static_cast<QKeyEvent*>(event)->key())};

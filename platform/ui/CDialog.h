@@ -6,6 +6,7 @@
 
 #include "platform/ui/CListCtrl.h"
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/Win.h"
 
@@ -70,7 +71,10 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    // Shows `text` titled with `caption`, or the application's name when that is empty.
     int MessageBox(const CString& text, const CString& caption = {});
+    // Where MessageBox and the failure handling send their messages; the screen by default.
+    void SetMessageSink(MessageSink& sink) { messages_ = &sink; }
     CMenu* GetSystemMenu(BOOL revert);
     void SetIcon(const QIcon& icon, BOOL bigIcon);
     const DialogUnits& Units() const { return units_; }
@@ -109,6 +113,7 @@ private:
     bool created_ = false;
     CMenu systemMenu_;
     UINT currentSysCommand_ = 0;
+    MessageSink* messages_ = &ScreenMessages();  // non-owning
 };
 
 }  // namespace parvex

@@ -55,6 +55,14 @@ LPARAM CListCtrl::GetItemData(int nItem) const {
     return m_view->Model().Data(nItem);
 }
 
+BOOL CListCtrl::SetItemBytes(int nItem, std::string bytes) {
+    return m_view->Model().SetBytes(nItem, std::move(bytes));
+}
+
+const std::string& CListCtrl::GetItemBytes(int nItem) const {
+    return m_view->Model().Bytes(nItem);
+}
+
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     if (!(nMask & LVIS_SELECTED) || nItem < 0 || nItem >= GetItemCount()) {
         return FALSE;

@@ -1,7 +1,6 @@
 #include "platform/ui/CWinApp.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace parvex {
 namespace {
@@ -18,9 +17,8 @@ CWinApp::~CWinApp() {
     }
 }
 
-int CWinApp::Run(const char* argv0) {
-    m_pszAppName = QFileInfo(QString::fromLocal8Bit(argv0)).completeBaseName();
-    QCoreApplication::setApplicationName(m_pszAppName);
+int CWinApp::Run() {
+    m_pszAppName = QGuiApplication::applicationDisplayName();
     InitInstance();
     return 0;
 }
@@ -34,7 +32,7 @@ QWidget* AfxGetMainWnd() {
 
 CString AfxGetAppName() {
     return theApp && !theApp->m_pszAppName.isEmpty() ? theApp->m_pszAppName
-                                                     : QCoreApplication::applicationName();
+                                                     : QGuiApplication::applicationDisplayName();
 }
 
 }  // namespace parvex

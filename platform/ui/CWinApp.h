@@ -15,11 +15,11 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // Takes the display name from the executable and calls InitInstance.
-    int Run(const char* argv0);
+    // Takes the application's display name and calls InitInstance.
+    int Run();
     virtual BOOL InitInstance() { return TRUE; }
 
-    CString m_pszAppName;  // the executable's file name without its extension
+    CString m_pszAppName;  // the name message boxes are titled with
     QWidget* m_pMainWnd = nullptr;
 };
 

@@ -64,7 +64,7 @@ int ListModel::InsertRow(int row, const QString& text) {
     }
     row = std::min(row, Rows());
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{{text}, 0});
+    rows_.insert(rows_.begin() + row, Row{{text}, 0, {}});
     endInsertRows();
     return row;
 }
@@ -118,6 +118,19 @@ bool ListModel::SetData(int row, LPARAM value) {
 
 LPARAM ListModel::Data(int row) const {
     return row >= 0 && row < Rows() ? rows_[row].data : 0;
+}
+
+bool ListModel::SetBytes(int row, std::string bytes) {
+    if (row < 0 || row >= Rows()) {
+        return false;
+    }
+    rows_[row].bytes = std::move(bytes);
+    return true;
+}
+
+const std::string& ListModel::Bytes(int row) const {
+    static const std::string none;
+    return row >= 0 && row < Rows() ? rows_[row].bytes : none;
 }
 
 }  // namespace parvex

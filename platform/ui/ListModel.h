@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Win.h"
@@ -29,6 +30,8 @@ public:
     QString Text(int row, int column) const;
     bool SetData(int row, LPARAM value);
     LPARAM Data(int row) const;
+    bool SetBytes(int row, std::string bytes);
+    const std::string& Bytes(int row) const;
     int Rows() const { return static_cast<int>(rows_.size()); }
     int Columns() const { return static_cast<int>(headings_.size()); }
 
@@ -36,6 +39,7 @@ private:
     struct Row {
         std::vector<QString> cells;  // as many as have been set; missing cells are empty
         LPARAM data = 0;
+        std::string bytes;  // what the row stands for, exactly, where the text cannot say it
     };
 
     std::vector<QString> headings_;

@@ -63,6 +63,27 @@ ListView::ListView(DWORD styles, QWidget* parent) : QTreeView(parent), model_(th
     header()->setVisible(!(styles & LVS_NOCOLUMNHEADER));
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ListView::OnSelectionChanged);
+    // Emptying the list drops the selection without a selection change: say so all the same.
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        NMLISTVIEW notification;
+        notification.hdr.code = LVN_ITEMCHANGED;
+        emit Notify(notification);
+    });
+}
+
+void ListView::SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    setAccessibleDescription(text);
+    viewport()->update();
+}
+
+void ListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (model_.Rows() == 0 && !emptyText_.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    }
 }
 
 void ListView::SetExtendedStyle(DWORD styles) {

@@ -20,6 +20,10 @@ public:
     void SetExtendedStyle(DWORD styles);
     DWORD ExtendedStyle() const { return extendedStyle_; }
 
+    // A line or two shown in the middle of the list while it has no rows (progress, or why
+    // it is empty); screen readers get it as the list's description.
+    void SetEmptyText(const QString& text);
+
     // Selected rows, lowest first, as merged intervals [first, last].
     std::vector<std::pair<int, int>> SelectedRuns() const;
 
@@ -29,6 +33,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -36,6 +41,7 @@ private:
 
     ListModel model_;
     DWORD extendedStyle_ = 0;
+    QString emptyText_;
 };
 
 }  // namespace parvex

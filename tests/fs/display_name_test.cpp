@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "platform/fs/DisplayName.h"
 
@@ -53,6 +54,33 @@ TEST(DisplayName, TypedLoneSurrogateCannotNameAFile) {
                               u"b"),
               "a\xef\xbf\xbd"
               "b");
+}
+
+}  // namespace
+}  // namespace parvex::fs
+
+namespace parvex::fs {
+namespace {
+
+TEST(VisibleName, DifferentNamesLookDifferentOnOneLine) {
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"caf\xc3\xa9.txt", u"caf\u00e9.txt"},  // valid UTF-8 is shown as it is
+        {"caf\xe9.txt", u"caf\\xE9.txt"},
+        {"caf\xe8.txt", u"caf\\xE8.txt"},
+        {"new\nline", u"new\\nline"},
+        {"tab\there\r", u"tab\\there\\r"},
+        {"bell\x07", u"bell\\x07"},
+        {"back\\slash", u"back\\\\slash"},
+        {"c1\xc2\x85", u"c1\\u0085"},  // not the same as the byte 0x85 alone
+        {"c1\x85", u"c1\\x85"},
+        {"evil\xe2\x80\xaegpj.exe", u"evil\\u202Egpj.exe"},
+        {"para\xe2\x80\xa9", u"para\\u2029"},
+    };
+    std::set<std::u16string> seen;
+    for (const auto& [native, visible] : cases) {
+        EXPECT_EQ(NativeToVisible(native), visible) << native;
+        EXPECT_TRUE(seen.insert(NativeToVisible(native)).second) << native;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
+#include "tests/gui/RecordingMessages.h"
 #include "tests/gui/RecordingShell.h"
 
 namespace parvex::test {
@@ -41,6 +42,7 @@ class Dialog {
 public:
     Dialog() {
         dlg.SetShell(shell);
+        dlg.SetMessageSink(messages);
         dlg.Create();
         dlg.show();
     }
@@ -48,6 +50,13 @@ public:
         Edit(IDC_PRIMARY)->setText(primary);
         Edit(IDC_SECONDARY)->setText(secondary);
         QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        WaitForRun();
+    }
+    // START runs off the GUI thread: wait, with the event loop going, until it has ended.
+    void WaitForRun() {
+        if (!QTest::qWaitFor([this] { return !dlg.Running(); }, 60000)) {
+            QFAIL("the comparison did not end");
+        }
     }
     QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
     QString Caption(int column) {
@@ -58,6 +67,7 @@ public:
         dlg.m_resultsList.InsertItem(row, primary);
         dlg.m_resultsList.SetItemText(row, 1, secondary);
         dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
+        dlg.m_resultsList.SetItemBytes(row, (side ? secondary : primary).toStdString());
     }
     void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
     void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
@@ -77,6 +87,7 @@ public:
     }
 
     RecordingShell shell;
+    RecordingMessages messages;
     CParvexDlg dlg;
 };
 

@@ -21,4 +21,15 @@ inline void OnNextModal(QWidget* below, std::function<void(QWidget*)> act, int a
     });
 }
 
+// The same for the next popup menu.
+inline void OnNextPopup(QWidget* owner, std::function<void(QWidget*)> act, int attempts = 500) {
+    QTimer::singleShot(10, owner, [owner, act = std::move(act), attempts]() mutable {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            act(popup);
+        } else if (attempts > 0) {
+            OnNextPopup(owner, std::move(act), attempts - 1);
+        }
+    });
+}
+
 }  // namespace parvex::test

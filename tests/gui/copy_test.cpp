@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "platform/fs/PosixFileSystem.h"
-#include "platform/ui/MessageBox.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempTree.h"
@@ -16,15 +15,6 @@ using parvex::test::Q;
 using parvex::test::TempTree;
 
 namespace {
-
-// Records message boxes instead of showing them.
-struct Messages {
-    QStringList shown;
-    MessageBoxOverride recorder{[this](QWidget*, const CString& text, const CString&) {
-        shown << text;
-        return IDOK;
-    }};
-};
 
 bool NoTemporaryFiles(const TempTree& t, const std::string& folder) {
     for (const std::string& name : t.Names(folder)) {
@@ -47,7 +37,6 @@ private slots:
         t.Write("s/changed.txt", "secondary");
         t.Write("s/only-s.txt", "from s");
         t.Write("p/only-p.txt", "from p");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         const QString captions = d.Caption(0) + d.Caption(1);
@@ -62,7 +51,7 @@ private slots:
         QCOMPARE(t.Read("s/only-p.txt"), std::string("from p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         QCOMPARE(d.Caption(0) + d.Caption(1), captions);  // counts of the last run stay
-        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(d.messages.shown.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -108,14 +97,13 @@ private slots:
         t.Write("p/album/a.jpg", "new a");
         t.Write("p/album/b.jpg", "b");
         t.Folder("s");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         t.Write("s/album/a.jpg", "old a");
         t.Write("s/album/c.jpg", "c");
         d.Select(d.FindRow("album"));
         d.Copy();
-        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
         QVERIFY(d.FindRow("album") != -1);
         QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
         QCOMPARE(t.Read("s/album/a.jpg"), std::string("old a"));
@@ -125,13 +113,12 @@ private slots:
         TempTree t;
         t.Write("p/report.txt", "primary");
         t.Folder("s");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         t.Write("s/report.txt", "written since START");
         d.Select(d.FindRow("report.txt"));
         d.Copy();
-        QCOMPARE(messages.shown, QStringList{"File copy failed"});
+        QCOMPARE(d.messages.shown, QStringList{"File copy failed"});
         QVERIFY(d.FindRow("report.txt") != -1);
         QCOMPARE(t.Read("s/report.txt"), std::string("written since START"));
     }
@@ -142,12 +129,13 @@ private slots:
         t.Write("p/photo.jpg", "x");
         t.Link("p/loop", ".");
         t.Write("s/photo.jpg", "x");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(d.messages.shown.size(), 1);  // the cycle was reported after START
+        d.messages.shown.clear();
         d.Select(d.FindRow("loop"));
         d.Copy();
-        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
         QCOMPARE(t.Names("s"), std::vector<std::string>{"photo.jpg"});
     }
 
@@ -155,13 +143,12 @@ private slots:
         TempTree t;
         t.Write("p/album/a.jpg", "a");
         t.Folder("s");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         t.Write("s/album", "a file in the way");
         d.Select(d.FindRow("album"));
         d.Copy();
-        QCOMPARE(messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
         QVERIFY(d.FindRow("album") != -1);
         QCOMPARE(t.Read("s/album"), std::string("a file in the way"));
     }
@@ -213,7 +200,6 @@ private slots:
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
 
-        Messages messages;
         test::FaultyFileSystem faulty(
             fs::SystemFileSystem(), [&](test::Operation op, std::string_view entry) {
                 return static_cast<int>(op) == operation && entry == name.toStdString() ? error : 0;
@@ -221,7 +207,7 @@ private slots:
         d.dlg.SetFileSystem(faulty);
         d.Select(d.FindRow(row));
         d.Copy();
-        QCOMPARE(messages.shown, QStringList{message});
+        QCOMPARE(d.messages.shown, QStringList{message});
         QVERIFY(d.FindRow(row) != -1);
         QCOMPARE(t.Read("s/changed.txt"), std::string("old"));
         QVERIFY(NoTemporaryFiles(t, "s"));
@@ -241,9 +227,9 @@ private slots:
         TempTree t;
         t.Write("s/parvex-empty-root-test.txt", "x");
         t.Write("s/parvex-empty-root-folder/f", "x");
-        Messages messages;
         Dialog d;
         d.Start("", Q(t / "s"));
+        d.messages.shown.clear();  // an empty root cannot be opened, and START said so
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
         for (const QString path : {"parvex-empty-root-test.txt", "parvex-empty-root-folder"}) {
             d.dlg.m_resultsList.GetView()->clearSelection();
@@ -252,20 +238,19 @@ private slots:
             QVERIFY(d.FindRow(path) != -1);
             QVERIFY(!QFileInfo::exists("/" + path));
         }
-        QCOMPARE(messages.shown, (QStringList{"File copy failed", "Folder copy failed"}));
+        QCOMPARE(d.messages.shown, (QStringList{"File copy failed", "Folder copy failed"}));
     }
 
     void nothingSelectedCopiesNothing() {
         TempTree t;
         t.Write("p/a", "a");
         t.Folder("s");
-        Messages messages;
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         d.Copy();
         QCOMPARE(t.Names("s"), std::vector<std::string>{});
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
-        QVERIFY(messages.shown.isEmpty());
+        QVERIFY(d.messages.shown.isEmpty());
     }
 };
 

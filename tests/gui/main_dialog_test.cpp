@@ -15,10 +15,10 @@
 #include "app/AboutDlg.h"
 #include "app/ParvexApp.h"
 #include "app/ParvexDlg.h"
-#include "platform/ui/MessageBox.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/gui/RecordingMessages.h"
 
 using namespace parvex;
 using parvex::test::OnNextModal;
@@ -206,19 +206,6 @@ private slots:
                  QString("Choose the Secondary folder"));
     }
 
-    void enterInAnEditTakesTheTextsAndEnds() {
-        CParvexDlg dlg;
-        dlg.Create();
-        dlg.show();
-        Item<QLineEdit>(dlg, IDC_PRIMARY)->setText("/typed/p");
-        Item<QLineEdit>(dlg, IDC_SECONDARY)->setText("/typed/s");
-        QTest::keyClick(dlg.GetDlgItem(IDC_SECONDARY), Qt::Key_Return);
-        QCOMPARE(dlg.result(), IDOK);
-        QVERIFY(!dlg.isVisible());
-        QCOMPARE(dlg.m_primaryRoot, QString("/typed/p"));
-        QCOMPARE(dlg.m_secondaryRoot, QString("/typed/s"));
-    }
-
     void escapeEndsWithoutTakingTheTexts() {
         CParvexDlg dlg;
         dlg.Create();
@@ -281,18 +268,15 @@ private slots:
     }
 
     void aFailingHandlerShowsAMessageAndTheDialogRuns() {
-        QStringList shown;
-        MessageBoxOverride recorder([&](QWidget*, const CString& text, const CString& caption) {
-            shown << caption + ": " + text;
-            return IDOK;
-        });
+        test::RecordingMessages messages;
         FailingDlg dlg;
+        dlg.SetMessageSink(messages);
         dlg.Create();
         dlg.show();
         QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
         QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
-        QCOMPARE(shown, (QStringList{AfxGetAppName() + ": the disk went away",
-                                     AfxGetAppName() + ": Out of memory."}));
+        QCOMPARE(messages.shown, (QStringList{"the disk went away", "Out of memory."}));
+        QCOMPARE(messages.captions, (QStringList{AfxGetAppName(), AfxGetAppName()}));
         QVERIFY(dlg.isVisible());
     }
 

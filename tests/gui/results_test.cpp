@@ -5,10 +5,14 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 
 #include "app/ParvexDlg.h"
+#include "platform/fs/PosixFileSystem.h"
 #include "res/resource.h"
 #include "tests/gui/DialogDriver.h"
+#include "tests/gui/GuiTestSupport.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WorkedExample.h"
 
@@ -53,6 +57,7 @@ private slots:
         // Unchanged trees, pressed again: the same rows in the same order.
         const std::vector<Row> first = Rows(d.dlg.m_resultsList);
         QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        d.WaitForRun();
         QCOMPARE(Rows(d.dlg.m_resultsList), first);
     }
 
@@ -65,6 +70,96 @@ private slots:
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         QCOMPARE(d.Caption(0), QString("On Primary (1 files)"));
         QCOMPARE(d.Caption(1), QString("On Secondary (1 files)"));
+    }
+
+    // What could not be listed is told in words after START; the rows stay as they are.
+    void failuresAreToldAfterStart_data() {
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("secondary");
+        QTest::addColumn<bool>("lockSubfolder");
+        QTest::addColumn<QStringList>("phrases");
+        QTest::newRow("missing Primary root")
+            << "missing"
+            << "s" << false
+            << QStringList{"The Primary root", "could not be opened: No such file or directory",
+                           "Everything on the Secondary side is shown as missing"};
+        QTest::newRow("both roots missing")
+            << "missing"
+            << "gone" << false
+            << QStringList{"The Primary root", "The Secondary root", "Nothing was compared."};
+        QTest::newRow("unreadable subfolder")
+            << "p"
+            << "s" << true
+            << QStringList{"2 folders could not be read", "/p/locked': Permission denied",
+                           "shown as missing on the other side"};
+    }
+    void failuresAreToldAfterStart() {
+        QFETCH(QString, primary);
+        QFETCH(QString, secondary);
+        QFETCH(bool, lockSubfolder);
+        QFETCH(QStringList, phrases);
+        TempTree t;
+        t.File("p/locked/inside", 1);
+        t.File("s/locked/inside", 1);
+        test::FaultyFileSystem faulty(
+            fs::SystemFileSystem(), [&](test::Operation operation, std::string_view name) {
+                return lockSubfolder && operation == test::Operation::OpenChild && name == "locked"
+                           ? EACCES
+                           : 0;
+            });
+        Dialog d;
+        d.dlg.SetFileSystem(faulty);
+        d.Start(Q(t / primary.toStdString()), Q(t / secondary.toStdString()));
+        QCOMPARE(d.messages.shown.size(), 1);
+        for (const QString& phrase : phrases) {
+            QVERIFY2(d.messages.shown.first().contains(phrase),
+                     qPrintable(d.messages.shown.first()));
+        }
+    }
+
+    void enterInARootRunsStart() {
+        TempTree t;
+        t.File("p/a", 1);
+        t.Folder("s");
+        Dialog d;
+        d.Edit(IDC_PRIMARY)->setText(Q(t / "p"));
+        d.Edit(IDC_SECONDARY)->setText(Q(t / "s"));
+        QTest::keyClick(d.Edit(IDC_SECONDARY), Qt::Key_Return);
+        d.WaitForRun();
+        QVERIFY(d.dlg.isVisible());
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+    }
+
+    void altSpaceOpensTheMenuWhereverTheFocusIs() {
+        Dialog d;
+        for (const int id : {IDC_PRIMARY, IDC_START, IDC_RESULTS}) {
+            QStringList items;
+            test::OnNextPopup(&d.dlg, [&](QWidget* popup) {
+                for (QAction* action : popup->actions()) {
+                    items << action->text();
+                }
+                popup->close();
+            });
+            d.dlg.GetDlgItem(id)->setFocus();
+            QTest::keyClick(d.dlg.GetDlgItem(id), Qt::Key_Space, Qt::AltModifier);
+            QVERIFY2(items.contains("Close"), qPrintable(QString::number(id)));
+            QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString());
+            QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);  // START was not pressed
+        }
+    }
+
+    void startLeavesNoSelectionAndDisablesTheActions() {
+        TempTree t;
+        t.File("p/a", 1);
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(0);
+        QVERIFY(d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), -1);
+        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
     }
 
     void unlistableRootCountsZero() {
@@ -80,6 +175,29 @@ private slots:
         QCOMPARE(d.Caption(0), QString("On Primary (0 files)"));
     }
 
+    // Names that differ only in bytes that are not UTF-8, or that hold a newline, are shown
+    // apart on one line; the actions get the exact bytes back.
+    void oddNamesAreToldApartAndActedOnExactly() {
+        TempTree t;
+        t.File("p/caf\xe9.txt", 1);
+        t.File("p/caf\xe8.txt", 1);
+        t.File("p/new\nline", 1);
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QStringList shown;
+        for (const test::Row& row : test::Rows(d.dlg.m_resultsList)) {
+            shown << row.primary;
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"caf\\xE8.txt", "caf\\xE9.txt", "new\\nline"}));
+        const QModelIndex cell = d.dlg.m_resultsList.GetView()->model()->index(0, 0);
+        QVERIFY(!cell.data(Qt::AccessibleTextRole).toString().contains('\n'));
+        d.Select(d.FindRow("new\\nline"));
+        d.Copy();
+        QCOMPARE(t.Names("s"), std::vector<std::string>{"new\nline"});
+    }
+
     // A name that is not UTF-8 is shown escaped and comes back as its exact bytes.
     void oddNamesRoundTripToExplore() {
         TempTree t;
@@ -88,7 +206,7 @@ private slots:
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
-        QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString::fromUtf16(u"d\xdce9/caf\xdce9"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString("d\\xE9/caf\\xE9"));
         d.Select(0);
         d.Explore();
         QCOMPARE(d.shell.folders, (std::vector<std::string>{t / "s/d\xe9", t / "p/d\xe9"}));

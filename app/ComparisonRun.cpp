@@ -1,0 +1,41 @@
+#include "app/ComparisonRun.h"
+
+#include <new>
+
+namespace parvex {
+
+ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
+                             std::string secondaryRoot, std::vector<std::string> ignoreList,
+                             QObject* parent)
+    : QObject(parent) {
+    thread_ = std::jthread([this, &fileSystem, primaryRoot = std::move(primaryRoot),
+                            secondaryRoot = std::move(secondaryRoot),
+                            ignoreList = std::move(ignoreList)] {
+        ScanOptions options;
+        options.progress = &progress_;
+        try {
+            outcome_.result = CompareFolders(
+                primaryRoot, secondaryRoot, ignoreList,
+                [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
+                fileSystem, options);
+            outcome_.end = Outcome::End::Compared;
+        } catch (const ComparisonCancelled&) {
+            outcome_ = {Outcome::End::Stopped, {}, {}, {}};
+        } catch (const std::bad_alloc&) {
+            outcome_ = {Outcome::End::Failed, {}, {}, tr("Out of memory.")};
+        } catch (const std::exception& failure) {
+            outcome_ = {Outcome::End::Failed, {}, {}, QString::fromLocal8Bit(failure.what())};
+        }
+        // Queued to the window's thread; dropped if the run is gone by then.
+        QMetaObject::invokeMethod(this, &ComparisonRun::Finished, Qt::QueuedConnection);
+    });
+}
+
+ComparisonRun::~ComparisonRun() {
+    progress_.Cancel();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+}  // namespace parvex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Compare.h"
+#include "engine/RunProgress.h"
+
+namespace parvex {
+
+// One START: the comparison on a thread of its own, so the window keeps answering. The
+// window reads `Progress` while it runs and is told by `Finished`, on its own thread, when
+// the outcome is ready. Destroying a run stops it and waits for its thread.
+class ComparisonRun final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Outcome {
+        enum class End { Compared, Stopped, Failed } end = End::Failed;
+        ComparisonResult result;
+        std::vector<ListingFailure> failures;  // Primary first, as the engine delivers them
+        QString error;                         // Failed only
+    };
+
+    ComparisonRun(FileSystem& fileSystem, std::string primaryRoot, std::string secondaryRoot,
+                  std::vector<std::string> ignoreList, QObject* parent = nullptr);
+    ~ComparisonRun() override;
+
+    void Stop() { progress_.Cancel(); }
+    RunProgress& Progress() { return progress_; }
+    // The outcome, once Finished has been signalled.
+    Outcome TakeOutcome() { return std::move(outcome_); }
+
+signals:
+    void Finished();
+
+private:
+    RunProgress progress_;
+    Outcome outcome_;
+    std::jthread thread_;  // last, so it ends before what it uses goes
+};
+
+}  // namespace parvex

@@ -1,0 +1,80 @@
+#include "results/FailureReport.h"
+
+#include <cstring>
+
+#include "platform/fs/DisplayName.h"
+
+namespace parvex {
+namespace {
+
+// A path quoted for a person: one line, every name told apart.
+std::string Quoted(const std::string& path) {
+    return "'" + fs::DisplayToNative(fs::NativeToVisible(path)) + "'";
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::string DescribeFailure(const ListingFailure& failure) {
+    return "cannot list " + Quoted(failure.folder) + ": " + Reason(failure.error);
+}
+
+std::string DescribeFailures(const std::vector<ListingFailure>& failures,
+                             const std::string& primaryRoot, const std::string& secondaryRoot,
+                             std::size_t shown) {
+    // A root that fails is its side's first and only failure, and Primary failures come first.
+    const ListingFailure* primaryRootFailure = nullptr;
+    const ListingFailure* secondaryRootFailure = nullptr;
+    std::vector<const ListingFailure*> folders;
+    for (const ListingFailure& failure : failures) {
+        if (!primaryRootFailure && &failure == &failures.front() && failure.folder == primaryRoot) {
+            primaryRootFailure = &failure;
+        } else if (!secondaryRootFailure && failure.folder == secondaryRoot) {
+            secondaryRootFailure = &failure;
+        } else {
+            folders.push_back(&failure);
+        }
+    }
+
+    std::string text;
+    const auto root = [&](const char* side, const ListingFailure* failure) {
+        if (failure) {
+            text += std::string("The ") + side + " root " + Quoted(failure->folder) +
+                    " could not be opened: " + Reason(failure->error) + ".\n";
+        }
+    };
+    root("Primary", primaryRootFailure);
+    root("Secondary", secondaryRootFailure);
+    if (primaryRootFailure && secondaryRootFailure) {
+        return text + "Nothing was compared.";
+    }
+    if (primaryRootFailure || secondaryRootFailure) {
+        text += std::string("Everything on the ") + (primaryRootFailure ? "Secondary" : "Primary") +
+                " side is shown as missing on the " +
+                (primaryRootFailure ? "Primary" : "Secondary") + " side.\n";
+    }
+    if (!folders.empty()) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text += folders.size() == 1
+                    ? std::string("1 folder could not be read:\n")
+                    : std::to_string(folders.size()) + " folders could not be read:\n";
+        for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
+            text += "    " + Quoted(folders[i]->folder) + ": " + Reason(folders[i]->error) + "\n";
+        }
+        if (folders.size() > shown) {
+            text += "    and " + std::to_string(folders.size() - shown) + " more.\n";
+        }
+        text += "What lies below them is shown as missing on the other side.";
+    }
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace parvex
