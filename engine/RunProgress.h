@@ -44,7 +44,7 @@ public:
 private:
     std::atomic<std::uint64_t> entries_[2] = {0, 0};
     std::atomic<bool> cancelled_ = false;
-    std::atomic<bool> folderRequested_ = false;
+    std::atomic<bool> folderRequested_ = true;  // the first folder is always worth showing
     mutable std::mutex mutex_;
     std::string folder_;
 };

@@ -63,6 +63,12 @@ struct GatedTrees {
                                  }};
 };
 
+// Opens the gate when a test leaves early, so the dialog's run can end and be joined.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.Open(); }
+};
+
 QString StartText(Dialog& d) {
     return qobject_cast<QPushButton*>(d.dlg.GetDlgItem(IDC_START))->text();
 }
@@ -76,6 +82,7 @@ private slots:
     void windowAnswersAndShowsProgressWhileRunning() {
         GatedTrees trees;
         Dialog d;
+        OpenOnExit opener{trees.gate};
         d.dlg.SetFileSystem(trees.gated);
         d.Edit(IDC_PRIMARY)->setText("/p");
         d.Edit(IDC_SECONDARY)->setText("/s");
@@ -121,6 +128,7 @@ private slots:
         QFETCH(bool, escape);
         GatedTrees trees;
         Dialog d;
+        OpenOnExit opener{trees.gate};
         d.dlg.SetFileSystem(trees.gated);
         d.AddRow("stale", "row", 0);
         d.Edit(IDC_PRIMARY)->setText("/p");
@@ -153,6 +161,7 @@ private slots:
     void closingDuringARunEndsCleanly() {
         GatedTrees trees;
         auto d = std::make_unique<Dialog>();
+        OpenOnExit opener{trees.gate};
         d->dlg.SetFileSystem(trees.gated);
         d->Edit(IDC_PRIMARY)->setText("/p");
         d->Edit(IDC_SECONDARY)->setText("/s");
