@@ -324,8 +324,8 @@ std::size_t PosixFileSystem::OpenFolderLimit() {
     const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
     // Descriptors far above the limit we would use are not worth a look.
     const std::size_t used = OpenDescriptors(std::min<std::size_t>(allowed, 4096));
-    const std::size_t free = allowed > used + kSpare ? allowed - used - kSpare : 0;
-    return std::clamp<std::size_t>(free, 2, kMost);
+    const std::size_t available = allowed > used + kSpare ? allowed - used - kSpare : 0;
+    return std::clamp<std::size_t>(available, 2, kMost);
 }
 
 void PosixFileSystem::Close(OpenFolder& folder) {
