@@ -234,5 +234,22 @@ TEST_F(ParvexDiff, OutOfMemoryIsAnErrorWithTheSummarySoFar) {
     EXPECT_LT(counted, 40000u);
 }
 
+// A bind mount of a folder into itself is a folder cycle, not a symbolic link. Mounting needs
+// a mount namespace of our own, which not every machine grants.
+TEST_F(ParvexDiff, BindMountIntoItselfIsAFolderCycle) {
+    trees.Folder("p/inner");
+    const Ran ran =
+        RunProgram(scratch, {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh",
+                             "-c", "mount --bind \"$1\" \"$1/inner\" && exec \"$0\" \"$1\" \"$2\"",
+                             PARVEX_DIFF, trees / "p", trees / "s"});
+    if (!ran.err.starts_with("parvex-diff: ")) {
+        GTEST_SKIP() << "no mount namespace to be had: " << ran.err;
+    }
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "parvex-diff: not entering '" + trees / "p/inner" +
+                           "': it contains itself (folder cycle)\n"
+                           "Primary: 3 files, Secondary: 2 files, 3 differences\n");
+}
+
 }  // namespace
 }  // namespace parvex::test
