@@ -21,8 +21,8 @@ const char* const kUsage =
     "  RF     a file in PRIMARY only      RD<n>  a folder in PRIMARY only, n files inside\n"
     "  LF     a file in SECONDARY only    LD<n>  a folder in SECONDARY only, n files inside\n"
     "\n"
-    "Exit status: 0 no differences, 1 differences, 2 a folder could not be listed or\n"
-    "the command line is wrong.\n";
+    "Exit status: 0 no differences, 1 differences, 2 something could not be read,\n"
+    "memory ran out, the output could not be written, or the command line is wrong.\n";
 
 std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args,
                                             std::string& error) {

@@ -10,7 +10,7 @@ namespace parvex::cli {
 enum ExitStatus : int {
     kNoDifferences = 0,
     kDifferences = 1,
-    kTrouble = 2,  // a folder could not be listed, or the command line was wrong
+    kTrouble = 2,  // the comparison is incomplete or failed, or the command line was wrong
 };
 
 struct DiffOptions {

@@ -5,11 +5,14 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/DiffOptions.h"
 #include "cli/DifferenceCode.h"
+#include "cli/QuotedName.h"
 #include "engine/Compare.h"
 #include "platform/fs/PosixFileSystem.h"
 
@@ -27,51 +30,109 @@ void WritePair(const Difference& pair, bool nulTerminated) {
     std::fputc(pathEnd, stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string error;
-    const auto options = cli::ParseDiffOptions({argv + 1, argv + argc}, error);
-    if (!options) {
-        std::fprintf(stderr, "parvex-diff: %s\n%s", error.c_str(), cli::kUsage);
-        return cli::kTrouble;
+// Writes `text` to standard output; says so and gives false when it cannot.
+bool WriteOut(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "parvex-diff: cannot write to standard output: %s\n",
+                     std::strerror(errno));
+        return false;
     }
-    if (options->action == cli::DiffOptions::Action::Help) {
-        std::fputs(cli::kUsage, stdout);
-        return cli::kNoDifferences;
-    }
-    if (options->action == cli::DiffOptions::Action::Version) {
-        std::puts("parvex-diff " PARVEX_VERSION);
-        return cli::kNoDifferences;
-    }
+    return true;
+}
 
-    bool listingFailed = false;
-    const auto reportFailure = [&](const ListingFailure& failure) {
-        listingFailed = true;
-        std::fprintf(stderr, "parvex-diff: cannot list '%s': %s\n", failure.folder.c_str(),
-                     std::strerror(failure.error));
-    };
+void ReportFailure(const ListingFailure& failure) {
+    const std::string path = cli::QuotedName(failure.folder);
+    switch (failure.kind) {
+        case FailureKind::CannotList:
+            std::fprintf(stderr, "parvex-diff: cannot list %s: %s\n", path.c_str(),
+                         std::strerror(failure.error));
+            break;
+        case FailureKind::CannotExamine:
+            std::fprintf(stderr, "parvex-diff: cannot examine %s: %s\n", path.c_str(),
+                         std::strerror(failure.error));
+            break;
+        case FailureKind::FolderCycle:
+            std::fprintf(stderr,
+                         "parvex-diff: not entering %s: it contains itself (folder cycle)\n",
+                         path.c_str());
+            break;
+        case FailureKind::AlreadyEntered:
+            std::fprintf(stderr,
+                         "parvex-diff: not entering %s: a link inside a linked folder leads to a "
+                         "folder already entered that way\n",
+                         path.c_str());
+            break;
+    }
+}
 
-    const ComparisonResult result =
-        CompareFolders(options->primaryRoot, options->secondaryRoot, options->ignoreList,
-                       reportFailure, fs::SystemFileSystem());
+int Compare(const cli::DiffOptions& options) {
+    bool failed = false;
+    ComparisonResult result;
+    try {
+        CompareFolders(
+            result, options.primaryRoot, options.secondaryRoot, options.ignoreList,
+            [&](const ListingFailure& failure) {
+                failed = true;
+                ReportFailure(failure);
+            },
+            fs::SystemFileSystem());
+    } catch (const std::bad_alloc&) {
+        // The engine has let go of its trees: there is memory again to say how far it got.
+        std::fputs("parvex-diff: out of memory\n", stderr);
+        failed = true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "parvex-diff: %s\n", failure.what());
+        failed = true;
+    }
 
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     for (const Difference& pair : result.differences) {
-        WritePair(pair, options->nulTerminated);
+        if (std::ferror(stdout)) {
+            break;
+        }
+        WritePair(pair, options.nulTerminated);
     }
-    if (std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "parvex-diff: cannot write the differences: %s\n",
                      std::strerror(errno));
-        return cli::kTrouble;
+        failed = true;
     }
     std::fprintf(stderr,
                  "Primary: %" PRIu64 " files, Secondary: %" PRIu64 " files, %zu differences\n",
                  result.primaryFileCount, result.secondaryFileCount, result.differences.size());
 
-    if (listingFailed) {
+    if (failed) {
         return cli::kTrouble;
     }
     return result.differences.empty() ? cli::kNoDifferences : cli::kDifferences;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::string error;
+        const auto options = cli::ParseDiffOptions({argv + 1, argv + argc}, error);
+        if (!options) {
+            std::fprintf(stderr, "parvex-diff: %s\n%s", error.c_str(), cli::kUsage);
+            return cli::kTrouble;
+        }
+        switch (options->action) {
+            case cli::DiffOptions::Action::Help:
+                return WriteOut(cli::kUsage) ? cli::kNoDifferences : cli::kTrouble;
+            case cli::DiffOptions::Action::Version:
+                return WriteOut("parvex-diff " PARVEX_VERSION "\n") ? cli::kNoDifferences
+                                                                    : cli::kTrouble;
+            case cli::DiffOptions::Action::Compare:
+                break;
+        }
+        return Compare(*options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("parvex-diff: out of memory\n", stderr);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "parvex-diff: %s\n", failure.what());
+    }
+    return cli::kTrouble;
 }

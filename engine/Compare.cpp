@@ -1,11 +1,16 @@
 #include "engine/Compare.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "engine/IgnoreSnapshot.h"
+#include "engine/ScanUntil.h"
 
 namespace parvex {
 namespace {
@@ -234,54 +239,102 @@ void CompareTrees(std::vector<Difference>& differences, const FolderTree& primar
     Comparison(differences, primary, secondary, progress).Run();
 }
 
+namespace {
+
+// The files a scan had put into its tree when it stopped.
+FileCount FilesIn(const FolderTree& tree) {
+    FileCount files = 0;
+    for (std::uint32_t i = 0; i < tree.NodeCount(); ++i) {
+        files += tree[i].isFolder ? 0 : 1;
+    }
+    return files;
+}
+
+void Report(const FailureSink& onFailure, const std::vector<ListingFailure>& primary,
+            const std::vector<ListingFailure>& secondary) {
+    if (onFailure) {
+        for (const ListingFailure& failure : primary) {
+            onFailure(failure);
+        }
+        for (const ListingFailure& failure : secondary) {
+            onFailure(failure);
+        }
+    }
+}
+
+}  // namespace
+
+void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
+                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
+                    const FailureSink& onFailure, FileSystem& fileSystem,
+                    const ScanOptions& options) {
+    result = {};
+    const IgnoreSnapshot snapshot(ignoreList);
+    FolderTree primary, secondary;
+    std::vector<ListingFailure> primaryFailures, secondaryFailures;
+    ScanOptions primaryOptions = options;
+    if (primaryOptions.openFolderLimit == 0) {
+        primaryOptions.openFolderLimit = std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
+    }
+    ScanOptions secondaryOptions = primaryOptions;
+    primaryOptions.side = RunProgress::kPrimary;
+    secondaryOptions.side = RunProgress::kSecondary;
+
+    // The Secondary root is scanned on a second thread while this one scans the Primary root.
+    // Whichever scan fails (out of memory, or cancelled) stops the other, and the failure is
+    // thrown here once both have ended.
+    std::atomic<bool> stop = false;
+    std::exception_ptr secondaryError;
+    const auto scanSecondary = [&] {
+        try {
+            result.secondaryFileCount =
+                ScanFolderUntil(stop, fileSystem, secondaryRoot, secondary, snapshot,
+                                secondaryFailures, secondaryOptions);
+        } catch (...) {
+            secondaryError = std::current_exception();
+            stop = true;
+        }
+    };
+    try {
+        {
+            std::jthread worker;
+            try {
+                worker = std::jthread(scanSecondary);
+            } catch (const std::system_error&) {
+                // No thread to be had: scan one after the other.
+            } catch (const std::bad_alloc&) {
+            }
+            try {
+                result.primaryFileCount =
+                    ScanFolderUntil(stop, fileSystem, primaryRoot, primary, snapshot,
+                                    primaryFailures, primaryOptions);
+            } catch (...) {
+                stop = true;
+                throw;  // the worker is joined on the way out
+            }
+            if (!worker.joinable()) {
+                scanSecondary();
+            }
+        }
+        if (secondaryError) {
+            std::rethrow_exception(secondaryError);
+        }
+    } catch (...) {
+        result.primaryFileCount = FilesIn(primary);
+        result.secondaryFileCount = FilesIn(secondary);
+        Report(onFailure, primaryFailures, secondaryFailures);
+        throw;
+    }
+    Report(onFailure, primaryFailures, secondaryFailures);
+    CompareTrees(result.differences, primary, secondary, options.progress);
+}
+
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
                                 const std::vector<std::string>& ignoreList,
                                 const FailureSink& onFailure, FileSystem& fileSystem,
                                 const ScanOptions& options) {
     ComparisonResult result;
-    const IgnoreSnapshot snapshot(ignoreList);
-    FolderTree primary, secondary;
-    std::vector<ListingFailure> primaryFailures, secondaryFailures;
-
-    // The Secondary root is scanned on a second thread while this one scans the Primary root.
-    std::exception_ptr secondaryError;
-    ScanOptions primaryOptions = options, secondaryOptions = options;
-    primaryOptions.side = RunProgress::kPrimary;
-    secondaryOptions.side = RunProgress::kSecondary;
-    const auto scanSecondary = [&] {
-        try {
-            result.secondaryFileCount = ScanFolder(fileSystem, secondaryRoot, secondary, snapshot,
-                                                   secondaryFailures, secondaryOptions);
-        } catch (...) {
-            secondaryError = std::current_exception();
-        }
-    };
-    {
-        std::jthread worker;
-        try {
-            worker = std::jthread(scanSecondary);
-        } catch (const std::system_error&) {
-            // No thread to be had: scan one after the other.
-        }
-        result.primaryFileCount =
-            ScanFolder(fileSystem, primaryRoot, primary, snapshot, primaryFailures, primaryOptions);
-        if (!worker.joinable()) {
-            scanSecondary();
-        }
-    }
-    if (secondaryError) {
-        std::rethrow_exception(secondaryError);
-    }
-
-    if (onFailure) {
-        for (const ListingFailure& failure : primaryFailures) {
-            onFailure(failure);
-        }
-        for (const ListingFailure& failure : secondaryFailures) {
-            onFailure(failure);
-        }
-    }
-    CompareTrees(result.differences, primary, secondary, options.progress);
+    CompareFolders(result, primaryRoot, secondaryRoot, ignoreList, onFailure, fileSystem, options);
     return result;
 }
 

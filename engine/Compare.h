@@ -41,11 +41,21 @@ using FailureSink = std::function<void(const ListingFailure&)>;
 
 // One comparison run: scans both roots (used exactly as given) with a snapshot of the ignore
 // list and matches entries by relative path. The two scans run at the same time; what the
-// result holds and what reaches `onFailure` does not depend on that.
+// result holds and what reaches `onFailure` does not depend on that. Running out of memory
+// throws std::bad_alloc (from either scan) once both scans have stopped and every folder
+// they opened is closed.
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
                                 const std::vector<std::string>& ignoreList,
                                 const FailureSink& onFailure, FileSystem& fileSystem,
                                 const ScanOptions& options = {});
+
+// The same run, filled into `result` as it goes. When it throws, `result` still tells how far
+// it got: the files each scan had found, the differences found so far, and the failures met
+// so far have reached `onFailure`.
+void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
+                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
+                    const FailureSink& onFailure, FileSystem& fileSystem,
+                    const ScanOptions& options = {});
 
 // Compares two scanned trees: the Primary walk and the final Secondary-only report, appended
 // to `differences`. Sets the matched flags of `secondary`. A cancelled `progress` throws

@@ -32,30 +32,40 @@ int DescentPath::Start() {
     return 0;
 }
 
-int DescentPath::Enter(std::string_view name) {
+DescentPath::Refusal DescentPath::Enter(std::string_view name, bool throughLink) {
     if (const int error = Reopen(levels_.size() - 1)) {
-        return error;
+        return {error};
     }
-    levels_.push_back({std::string(name), {}});
+    levels_.push_back({std::string(name), {}, throughLink});
+    Limit(1);  // room for the child before it is opened
     Level& child = levels_.back();
-    int error = Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder);
-    if (error == 0 && onPath_.contains(child.folder.id)) {
-        fileSystem_.Close(child.folder);
-        error = ELOOP;
+    Refusal refusal{Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder)};
+    if (!refusal) {
+        ++open_;
+        // A link inside a linked part of the tree enters each folder once: links in /proc and
+        // /sys lead everywhere, and following them all would not end in any reasonable time.
+        if (onPath_.contains(child.folder.id)) {
+            refusal = {ELOOP, FailureKind::FolderCycle};
+        } else if (throughLink && linkLevels_ > 0 &&
+                   !enteredBelowLinks_.insert(child.folder.id).second) {
+            refusal = {ELOOP, FailureKind::AlreadyEntered};
+        }
     }
-    if (error != 0) {
+    if (refusal) {
+        Close(child);
         levels_.pop_back();
-        return error;
+        return refusal;
     }
     onPath_.insert(child.folder.id);
-    ++open_;
-    Limit();
-    return 0;
+    linkLevels_ += throughLink ? 1 : 0;
+    Limit(0);
+    return {};
 }
 
 void DescentPath::Leave() {
     Close(levels_.back());
     onPath_.erase(levels_.back().folder.id);
+    linkLevels_ -= levels_.back().throughLink ? 1 : 0;
     levels_.pop_back();
     lowestOpen_ = std::min(lowestOpen_, levels_.size());
 }
@@ -81,9 +91,11 @@ void DescentPath::Close(Level& level) {
     }
 }
 
-// Closes the shallowest open folders until the limit holds; never the deepest one.
-void DescentPath::Limit() {
-    while (open_ > openLimit_ && lowestOpen_ + 1 < levels_.size()) {
+// Closes the shallowest open folders until `room` more fit within the limit; never the
+// deepest open one, which the next step works in.
+void DescentPath::Limit(std::size_t room) {
+    const std::size_t deepestOpen = levels_.size() - (levels_.back().folder.IsOpen() ? 1 : 2);
+    while (open_ + room > openLimit_ && lowestOpen_ < deepestOpen) {
         Close(levels_[lowestOpen_++]);
     }
 }
@@ -123,7 +135,7 @@ int DescentPath::Reopen(std::size_t depth) {
             passing = opened;
         }
     }
-    Limit();
+    Limit(0);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/FileSystem.h"
+#include "engine/Scan.h"
 
 namespace parvex {
 
@@ -13,7 +14,7 @@ namespace parvex {
 // that no path length limit applies. Only so many stay open at once: shallower ones are
 // closed and, when the walk climbs back to them, reopened by name from the nearest open
 // ancestor (a batch at a time, so climbing a deep tree does not start from the root for every
-// level). A folder already on the path is refused with ELOOP: a link back up closes a cycle.
+// level). Which folders it refuses to enter, so that every walk ends: see ScanFolder.
 class DescentPath {
 public:
     DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit);
@@ -23,8 +24,16 @@ public:
 
     // Opens the root. Returns 0 or an errno.
     int Start();
-    // Opens `name` inside the deepest folder and makes it the deepest. Returns 0 or an errno.
-    int Enter(std::string_view name);
+    // Why Enter did not enter a folder: an errno, and whether it failed or was refused.
+    struct Refusal {
+        int error = 0;
+        FailureKind kind = FailureKind::CannotList;
+        explicit operator bool() const { return error != 0; }
+    };
+    // Opens `name` inside the deepest folder and makes it the deepest, unless it fails or is
+    // refused: a cycle (ELOOP), or a folder already entered through a link below a link
+    // (ELOOP). `throughLink`: the entry is a symbolic link to the folder.
+    Refusal Enter(std::string_view name, bool throughLink);
     // Drops the deepest folder.
     void Leave();
 
@@ -38,18 +47,22 @@ private:
     struct Level {
         std::string name;
         OpenFolder folder;
+        bool throughLink = false;
     };
 
     int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
     int Reopen(std::size_t depth);
     void Close(Level& level);
-    void Limit();
+    void Limit(std::size_t room);
 
     FileSystem& fileSystem_;
     std::string root_;
     std::size_t openLimit_;
     std::vector<Level> levels_;
     std::unordered_set<FolderId, FolderIdHash> onPath_;
+    std::size_t linkLevels_ = 0;  // levels on the path entered through a link
+    // Folders entered through a link while a link was already on the path.
+    std::unordered_set<FolderId, FolderIdHash> enteredBelowLinks_;
     std::size_t open_ = 0;
     std::size_t lowestOpen_ = 0;  // every level below this one is closed
 };

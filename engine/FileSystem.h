@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,11 +47,21 @@ protected:
     ~NameFilter() = default;
 };
 
+// What a listed entry is, symbolic links followed.
+enum class EntryKind : std::uint8_t {
+    File,          // anything that is not a folder: a file, a dangling link, a device, a pipe
+    Folder,        // a folder itself (a mount point included)
+    LinkedFolder,  // a symbolic link that leads to a folder
+};
+
 // Receives the kept entries of one folder, in the file system's order. A folder's size is 0;
 // a file's size is its 64-bit size with symbolic links followed.
 class EntrySink {
 public:
-    virtual void Add(std::string_view name, bool isFolder, std::uint64_t size) = 0;
+    virtual void Add(std::string_view name, EntryKind kind, std::uint64_t size) = 0;
+    // An entry whose kind or size could not be found out (errno `error`), in its place in the
+    // listing order. It is left out; it never counts as a file of some size.
+    virtual void Unexamined(std::string_view name, int error) = 0;
 
 protected:
     ~EntrySink() = default;
@@ -76,8 +87,13 @@ public:
     virtual int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) = 0;
     // Delivers every entry that `filter` does not skip, from the folder's first entry on. An
     // error after some entries were delivered is still returned; the delivered entries stand.
+    // A folder whose names can be read but whose entries cannot be examined at all (no search
+    // permission) delivers nothing and returns the error: it counts as empty.
     virtual int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) = 0;
     virtual void Close(OpenFolder& folder) = 0;
+    // How many folders the engine may keep open at once, all its walks together, leaving a few
+    // descriptors for everything else the process opens meanwhile. Asked once per walk.
+    virtual std::size_t OpenFolderLimit() = 0;
 
     // Creates the folder `name` inside `parent`; EEXIST when something has that name.
     virtual int MakeFolder(const OpenFolder& parent, std::string_view name) = 0;

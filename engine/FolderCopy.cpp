@@ -1,5 +1,6 @@
 #include "engine/FolderCopy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_set>
 #include <utility>
@@ -9,9 +10,6 @@
 
 namespace parvex {
 namespace {
-
-// Two walks keep this many folders open each, well inside the usual descriptor limit.
-constexpr std::size_t kCopyOpenLimit = 128;
 
 // A folder opened by path, closed when it goes out of scope.
 class ScopedFolder {
@@ -63,16 +61,23 @@ public:
 
 struct Entry {
     std::string name;
-    bool isFolder;
+    EntryKind kind;
 };
 
 class EntryList final : public EntrySink {
 public:
-    void Add(std::string_view name, bool isFolder, std::uint64_t /*size*/) override {
-        entries.push_back({std::string(name), isFolder});
+    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
+        entries.push_back({std::string(name), kind});
     }
+    void Unexamined(std::string_view /*name*/, int /*error*/) override { complete = false; }
     std::vector<Entry> entries;
+    bool complete = true;
 };
+
+// The two walks share what the file system allows.
+std::size_t WalkOpenLimit(FileSystem& fileSystem) {
+    return std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
+}
 
 // One folder of the copy: the source's entries, and what its copy gets once they are in.
 struct Frame {
@@ -86,8 +91,8 @@ class FolderCopier {
 public:
     FolderCopier(FileSystem& fileSystem, const std::string& source, const std::string& destination)
         : fileSystem_(fileSystem),
-          from_(fileSystem, source, kCopyOpenLimit),
-          to_(fileSystem, destination, kCopyOpenLimit) {}
+          from_(fileSystem, source, WalkOpenLimit(fileSystem)),
+          to_(fileSystem, destination, WalkOpenLimit(fileSystem)) {}
 
     bool Run(bool rootCreated);
 
@@ -140,6 +145,7 @@ void FolderCopier::Push(bool created) {
         EntryList list;
         error = fileSystem_.List(*source, SkipDotNames(), list);
         frame.entries = std::move(list.entries);
+        complete_ = complete_ && list.complete;
     }
     complete_ = complete_ && error == 0;
 }
@@ -166,16 +172,16 @@ void FolderCopier::CopyEntry(const Entry& entry) {
         complete_ = false;
         return;
     }
-    if (!entry.isFolder) {
+    if (entry.kind == EntryKind::File) {
         // Only what the list called missing is created; an existing file is never replaced.
         complete_ = fileSystem_.CopyFile(*source, entry.name, *destination, entry.name,
                                          CopyMode::CreateOnly) == 0 &&
                     complete_;
         return;
     }
-    // A link back up the source (ELOOP) is a cycle: that part cannot be copied.
-    const int entered = from_.Enter(entry.name);
-    if (entered == 0 && destinations_.contains(from_.TopId())) {
+    // A link back up the source is a cycle: that part cannot be copied.
+    const bool entered = !from_.Enter(entry.name, entry.kind == EntryKind::LinkedFolder);
+    if (entered && destinations_.contains(from_.TopId())) {
         from_.Leave();  // the copy itself, met inside its source
         return;
     }
@@ -184,11 +190,11 @@ void FolderCopier::CopyEntry(const Entry& entry) {
     if (made != 0 && made != EEXIST) {
         complete_ = false;
     }
-    if (entered != 0) {
+    if (!entered) {
         complete_ = false;
         return;
     }
-    if (to_.Enter(entry.name) != 0) {
+    if (to_.Enter(entry.name, false)) {
         complete_ = false;
         from_.Leave();
         return;

@@ -28,6 +28,8 @@ struct ScanNode {
     // Secondary tree only: every node below this one counts as matched, so no report needs
     // to walk down here again.
     std::uint64_t settled : 1 = 0;
+    // A folder reached through a symbolic link.
+    std::uint64_t throughLink : 1 = 0;
 
     std::uint64_t Size() const { return isFolder ? 0 : sizeOrChildren; }
     // Empty for a file, an empty folder and a folder that could not be listed.

@@ -1,6 +1,7 @@
 #include "engine/Scan.h"
 
 #include "engine/DescentPath.h"
+#include "engine/ScanUntil.h"
 
 namespace parvex {
 namespace {
@@ -19,15 +20,23 @@ private:
 
 class TreeSink final : public EntrySink {
 public:
-    explicit TreeSink(FolderTree& tree) : tree_(tree) {}
-    void Add(std::string_view name, bool isFolder, std::uint64_t size) override {
-        tree_.Append(name, isFolder, size);
-        files += isFolder ? 0 : 1;
+    TreeSink(FolderTree& tree, const DescentPath& path, std::vector<ListingFailure>& failures)
+        : tree_(tree), path_(path), failures_(failures) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        const std::uint32_t node = tree_.Append(name, kind != EntryKind::File, size);
+        tree_[node].throughLink = kind == EntryKind::LinkedFolder;
+        files += kind == EntryKind::File ? 1 : 0;
+    }
+    void Unexamined(std::string_view name, int error) override {
+        failures_.push_back(
+            {path_.Path() + '/' + std::string(name), error, FailureKind::CannotExamine});
     }
     FileCount files = 0;
 
 private:
     FolderTree& tree_;
+    const DescentPath& path_;
+    std::vector<ListingFailure>& failures_;
 };
 
 // One folder on the descent path, beside its open folder in the DescentPath.
@@ -43,14 +52,17 @@ class Scanner {
 public:
     Scanner(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
             const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
-            const ScanOptions& options)
+            const ScanOptions& options, const std::atomic<bool>* stop)
         : fileSystem_(fileSystem),
-          path_(fileSystem, root, options.openFolderLimit),
+          path_(fileSystem, root,
+                options.openFolderLimit != 0 ? options.openFolderLimit
+                                             : fileSystem.OpenFolderLimit()),
           tree_(tree),
           filter_(ignore),
           failures_(failures),
           progress_(options.progress),
-          side_(options.side) {}
+          side_(options.side),
+          stop_(stop) {}
 
     FileCount Run();
 
@@ -66,12 +78,13 @@ private:
     std::vector<Frame> frames_;  // one per level of path_
     RunProgress* progress_;
     RunProgress::SideIndex side_;
+    const std::atomic<bool>* stop_;
     FileCount rootFiles_ = 0;
 };
 
 FileCount Scanner::Run() {
     if (const int error = path_.Start()) {
-        failures_.push_back({path_.Path(), error});
+        failures_.push_back({path_.Path(), error, FailureKind::CannotList});
         tree_.root = {tree_.NodeCount(), 0};
         return 0;
     }
@@ -79,6 +92,9 @@ FileCount Scanner::Run() {
     tree_.root = frames_.front().children;
 
     while (!frames_.empty()) {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) {
+            return 0;  // abandoned: the caller has no use for the rest
+        }
         Frame& top = frames_.back();
         while (top.next < top.children.count && !tree_[top.children.first + top.next].isFolder) {
             ++top.next;
@@ -89,8 +105,9 @@ FileCount Scanner::Run() {
         }
         const std::uint32_t child = top.children.first + top.next++;
         const std::string_view name = tree_.Name(tree_[child]);
-        if (const int error = path_.Enter(name)) {
-            failures_.push_back({path_.Path() + '/' + std::string(name), error});
+        if (const auto refusal = path_.Enter(name, tree_[child].throughLink)) {
+            failures_.push_back(
+                {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
             continue;
         }
         List(child);
@@ -102,7 +119,7 @@ FileCount Scanner::Run() {
 void Scanner::List(std::uint32_t node) {
     frames_.push_back(Frame{node, {}, 0, 0});
     Frame& frame = frames_.back();
-    TreeSink sink(tree_);
+    TreeSink sink(tree_, path_, failures_);
     const std::uint32_t first = tree_.NodeCount();
     int error;
     const OpenFolder* folder = path_.Top(error);
@@ -124,7 +141,7 @@ void Scanner::List(std::uint32_t node) {
         tree_[node].SetChildren(frame.children);
     }
     if (error != 0) {
-        failures_.push_back({path_.Path(), error});
+        failures_.push_back({path_.Path(), error, FailureKind::CannotList});
     }
 }
 
@@ -145,7 +162,13 @@ void Scanner::Leave() {
 FileCount ScanFolder(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
                      const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
                      const ScanOptions& options) {
-    return Scanner(fileSystem, root, tree, ignore, failures, options).Run();
+    return Scanner(fileSystem, root, tree, ignore, failures, options, nullptr).Run();
+}
+
+FileCount ScanFolderUntil(const std::atomic<bool>& stop, FileSystem& fileSystem,
+                          const std::string& root, FolderTree& tree, const IgnoreSnapshot& ignore,
+                          std::vector<ListingFailure>& failures, const ScanOptions& options) {
+    return Scanner(fileSystem, root, tree, ignore, failures, options, &stop).Run();
 }
 
 // Counted when asked: reported folders never overlap, so every node is counted at most once

@@ -14,17 +14,29 @@ namespace parvex {
 // Files counted by a scan or inside a reported folder; one width from the scan to the result.
 using FileCount = std::uint64_t;
 
-// A folder that could not be listed (or listed only in part): the path as the scan formed it,
-// root + separator + relative path, and the errno.
+// Why a part of a tree is missing from a scan.
+enum class FailureKind : std::uint8_t {
+    CannotList,     // the folder could not be opened or listed (or listed only in part)
+    CannotExamine,  // one entry could not be examined; `folder` is the entry's path
+    FolderCycle,    // the folder is one of the folders it lies in: not entered (ELOOP)
+    // A symbolic link below a folder reached through a link leads to a folder that the scan
+    // already entered that way: not entered again (ELOOP). See ScanFolder.
+    AlreadyEntered,
+};
+
+// Something the scan could not read: the path as the scan formed it, root + separator +
+// relative path, the errno and what kind of failure it is.
 struct ListingFailure {
     std::string folder;
     int error = 0;
+    FailureKind kind = FailureKind::CannotList;
 };
 
 struct ScanOptions {
     // Most folders kept open at once on the descent path; deeper ones are reopened from an
-    // ancestor when needed, so a tree of any depth stays within the descriptor limit.
-    std::size_t openFolderLimit = 256;
+    // ancestor when needed, so a tree of any depth stays within the descriptor limit. 0: what
+    // the file system allows (FileSystem::OpenFolderLimit), shared by the scans that run at once.
+    std::size_t openFolderLimit = 0;
     // Counted into and checked between folders when given; a cancelled run throws
     // ComparisonCancelled.
     RunProgress* progress = nullptr;
@@ -34,8 +46,17 @@ struct ScanOptions {
 // Scans `root` into `tree`: every entry below it except names beginning with a full stop and
 // ignored names, each folder's entries in listing order, depth first. Returns the number of
 // kept files. A folder that cannot be listed stays in the tree without entries, and its
-// failure is appended to `failures`; a folder already on the descent path (a link cycle) is
-// not entered and fails with ELOOP.
+// failure is appended to `failures`; so is an entry that cannot be examined, which is left out.
+//
+// Which folders are entered, so that every scan ends, also where links form a dense graph
+// (/proc, /sys), while a link to a folder elsewhere in an ordinary tree is followed as often
+// as it is met:
+// - a folder that is one of the folders it lies in (same device and inode) is a cycle and is
+//   not entered;
+// - a folder itself is otherwise always entered, and so is a folder reached through a
+//   symbolic link from folders that were all reached as themselves;
+// - below a folder reached through a link, a link to a folder is followed only the first time
+//   the scan meets that folder there; every later time it is reported, not entered.
 FileCount ScanFolder(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
                      const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
                      const ScanOptions& options = {});

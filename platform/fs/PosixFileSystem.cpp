@@ -3,16 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <utility>
+#include <vector>
 
 namespace parvex::fs {
 namespace {
@@ -101,7 +106,12 @@ int CopyData(int in, int out) {
         }
     }
     // Whatever copy_file_range took of the source already sits in `out` at the same offset.
-    auto buffer = std::make_unique_for_overwrite<char[]>(1 << 20);
+    // Without memory for the buffer the copy fails like any other; the caller removes the
+    // temporary file, which an exception would leave behind.
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[1 << 20]);
+    if (!buffer) {
+        return ENOMEM;
+    }
     for (;;) {
         const ssize_t got = read(in, buffer.get(), 1 << 20);
         if (got == 0) {
@@ -147,38 +157,61 @@ int Publish(int folder, const char* temporary, const char* name, CopyMode mode) 
     return 0;
 }
 
-// Classifies one listed entry and delivers it. Returns 0, or the errno of a stat that failed
-// for another reason than the entry having vanished since the listing named it.
-int Deliver(int dirFd, const dirent64& entry, std::string_view name, EntrySink& sink) {
+// What a listed entry turned out to be; `error` when that could not be found out.
+struct Examined {
+    int error = 0;
+    EntryKind kind = EntryKind::File;
+    std::uint64_t size = 0;
+};
+
+Examined FromStat(const struct statx& st, bool throughLink) {
+    if (S_ISDIR(st.stx_mode)) {
+        return {0, throughLink ? EntryKind::LinkedFolder : EntryKind::Folder, 0};
+    }
+    return {0, EntryKind::File, st.stx_size};
+}
+
+// Classifies one listed entry with as few stats as its listed type allows. A folder needs
+// none, unless `confirm` asks to make sure that this folder's entries can be examined at all.
+Examined Examine(int dirFd, const dirent64& entry, bool confirm) {
     struct statx st;
+    const char* name = entry.d_name;
     switch (entry.d_type) {
         case DT_DIR:
-            sink.Add(name, true, 0);
-            return 0;
-        case DT_REG:
-            if (statx(dirFd, entry.d_name, AT_SYMLINK_NOFOLLOW, STATX_SIZE, &st) == 0) {
-                sink.Add(name, false, st.stx_size);
-                return 0;
+            if (confirm && statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+                return {errno};
             }
-            break;
+            return {0, EntryKind::Folder, 0};
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            if (entry.d_type == DT_UNKNOWN) {
+                if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+                    return {errno};
+                }
+                if (!S_ISLNK(st.stx_mode)) {
+                    return FromStat(st, false);
+                }
+            }
+            struct statx target;
+            if (statx(dirFd, name, 0, STATX_TYPE | STATX_SIZE, &target) == 0) {
+                return FromStat(target, true);
+            }
+            // A link that leads nowhere (or nowhere we may look) is a file of its own size.
+            if (entry.d_type == DT_UNKNOWN) {
+                return {0, EntryKind::File, st.stx_size};
+            }
+            if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+                return {errno};
+            }
+            return {0, EntryKind::File, st.stx_size};
+        }
         default:
-            // Links, unknown types and special files: follow links; a link that leads nowhere
-            // (or nowhere we may look) is a file with the link's own size.
-            if (statx(dirFd, entry.d_name, 0, STATX_TYPE | STATX_SIZE, &st) == 0 ||
-                statx(dirFd, entry.d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) ==
-                    0) {
-                const bool isFolder = S_ISDIR(st.stx_mode);
-                sink.Add(name, isFolder, isFolder ? 0 : st.stx_size);
-                return 0;
+            // Files, and devices, pipes and sockets, which are files too; none is a link.
+            if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+                return {errno};
             }
-            break;
+            return FromStat(st, false);
     }
-    if (errno == ENOENT) {
-        return 0;  // removed while we listed: it no longer exists on this side
-    }
-    const int error = errno;
-    sink.Add(name, false, 0);
-    return error;
 }
 
 }  // namespace
@@ -232,11 +265,14 @@ int PosixFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, 
 int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     alignas(dirent64) char buffer[kListBufferSize];
     const int fd = Fd(folder);
-    int firstError = 0;
+    // A folder that may be read but not searched gives names whose entries cannot be examined:
+    // it counts as empty. Until one entry has been examined (or the folder's bits let everyone
+    // search it), a refusal is taken as the folder's, and a subfolder is checked as well.
+    bool searchable = (folder.attributes.mode & 0111) == 0111;
     for (;;) {
         const ssize_t filled = getdents64(fd, buffer, sizeof buffer);
         if (filled == 0) {
-            return firstError;
+            return 0;
         }
         if (filled < 0) {
             return errno;
@@ -248,12 +284,48 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
             if (filter.Skips(name)) {
                 continue;
             }
-            const int error = Deliver(fd, entry, name, sink);
-            if (firstError == 0) {
-                firstError = error;
+            const Examined examined = Examine(fd, entry, !searchable);
+            if (examined.error == ENOENT) {
+                continue;  // removed while we listed: it no longer exists on this side
             }
+            if (examined.error == EACCES && !searchable) {
+                return EACCES;
+            }
+            if (examined.error != 0) {
+                sink.Unexamined(name, examined.error);
+                continue;
+            }
+            searchable = true;
+            sink.Add(name, examined.kind, examined.size);
         }
     }
+}
+
+// Every descriptor below `limit` that is open now: poll marks the closed ones as invalid.
+static std::size_t OpenDescriptors(std::size_t limit) {
+    std::vector<pollfd> all(limit);
+    for (std::size_t fd = 0; fd < limit; ++fd) {
+        all[fd].fd = static_cast<int>(fd);
+    }
+    if (poll(all.data(), all.size(), 0) < 0) {
+        return limit;
+    }
+    return static_cast<std::size_t>(std::count_if(
+        all.begin(), all.end(), [](const pollfd& p) { return !(p.revents & POLLNVAL); }));
+}
+
+std::size_t PosixFileSystem::OpenFolderLimit() {
+    constexpr std::size_t kMost = 512;  // plenty for speed; more only costs the kernel memory
+    constexpr std::size_t kSpare = 6;   // for the files a copy opens, and whatever else runs
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return kMost;
+    }
+    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
+    // Descriptors far above the limit we would use are not worth a look.
+    const std::size_t used = OpenDescriptors(std::min<std::size_t>(allowed, 4096));
+    const std::size_t available = allowed > used + kSpare ? allowed - used - kSpare : 0;
+    return std::clamp<std::size_t>(available, 2, kMost);
 }
 
 void PosixFileSystem::Close(OpenFolder& folder) {

@@ -7,14 +7,17 @@ namespace parvex::fs {
 // The engine's file system on POSIX. Folders are listed with openat/getdents64/statx, in the
 // order the file system returns. Entries whose type the listing already gives as a folder
 // cost no stat; files cost one statx for their size; links and unknown types are followed,
-// and a link that leads nowhere is a file with the link's own size. Files are copied under a
-// temporary name beside the destination and renamed into place when complete.
+// and a link that leads nowhere is a file with the link's own size. An entry whose stat fails
+// is reported, not delivered; a folder that can be read but not searched delivers nothing. Files
+// are copied under a temporary name beside the destination and renamed into place when complete.
 class PosixFileSystem final : public FileSystem {
 public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;
     int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override;
     int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
     void Close(OpenFolder& folder) override;
+    // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
+    std::size_t OpenFolderLimit() override;
 
     int MakeFolder(const OpenFolder& parent, std::string_view name) override;
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,

@@ -30,14 +30,19 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-Ran RunDiff(const TempTree& scratch, std::vector<std::string> args) {
-    args.insert(args.begin(), PARVEX_DIFF);
+// Runs a program (the first of `args`), with standard output to `outPath` (a scratch file when
+// empty) and standard error to a scratch file.
+Ran RunProgram(const TempTree& scratch, std::vector<std::string> args, std::string outPath = "") {
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    const std::string outPath = scratch / "stdout", errPath = scratch / "stderr";
+    const bool ownOut = outPath.empty();
+    if (ownOut) {
+        outPath = scratch / "stdout";
+    }
+    const std::string errPath = scratch / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -52,9 +57,19 @@ Ran RunDiff(const TempTree& scratch, std::vector<std::string> args) {
         ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    ran.out = Slurp(outPath);
+    ran.out = ownOut ? Slurp(outPath) : "";
     ran.err = Slurp(errPath);
     return ran;
+}
+
+Ran RunDiff(const TempTree& scratch, std::vector<std::string> args,
+            const std::string& outPath = "") {
+    args.insert(args.begin(), PARVEX_DIFF);
+    return RunProgram(scratch, std::move(args), outPath);
+}
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // Pairs come in the file system's listing order; tests that do not care compare line sets.
@@ -161,6 +176,79 @@ TEST_F(ParvexDiff, HelpVersionAndUsageErrors) {
         EXPECT_TRUE(bad.err.starts_with("parvex-diff: ")) << bad.err;
         EXPECT_NE(bad.err.find("Usage: parvex-diff"), std::string::npos);
     }
+}
+
+TEST_F(ParvexDiff, FailuresAreWordedByKindAndPathsQuoted) {
+    trees.Link("p/loop", ".");
+    const std::string odd = trees / "miss\ning 'x'";
+    const Ran ran = RunDiff(scratch, {trees / "p", odd});
+    EXPECT_EQ(ran.status, 2);
+    // A newline or a quote in a name neither splits nor ends the message.
+    EXPECT_EQ(ran.err, "parvex-diff: not entering '" + trees / "p/loop" +
+                           "': it contains itself (folder cycle)\n"
+                           "parvex-diff: cannot list $'" +
+                           trees / "miss\\ning \\'x\\''" +
+                           ": No such file or directory\n"
+                           "Primary: 3 files, Secondary: 0 files, 4 differences\n");
+}
+
+// Output that cannot be written is an error, never a silent success; the summary still comes.
+TEST_F(ParvexDiff, OutputThatCannotBeWrittenExitsTwo) {
+    for (const char* option : {"--help", "--version"}) {
+        const Ran ran = RunDiff(scratch, {option}, "/dev/full");
+        EXPECT_EQ(ran.status, 2) << option;
+        EXPECT_EQ(ran.err,
+                  "parvex-diff: cannot write to standard output: No space left on device\n");
+    }
+    const Ran ran = RunDiff(scratch, {trees / "p", trees / "s"}, "/dev/full");
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err,
+              "parvex-diff: cannot write the differences: No space left on device\n"
+              "Primary: 3 files, Secondary: 2 files, 2 differences\n");
+}
+
+// Out of memory is a message and exit status 2, with the summary as far as the run got; never
+// an abort. The address sanitizer needs more address space than the limit leaves.
+TEST_F(ParvexDiff, OutOfMemoryIsAnErrorWithTheSummarySoFar) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more than the memory limit";
+#endif
+    // Far more than the limit holds: long names, each a difference of its own.
+    const std::string longName(200, 'n');
+    for (int folder = 0; folder < 40; ++folder) {
+        const std::string name = "big/d" + std::to_string(folder);
+        for (int file = 0; file < 1000; ++file) {
+            trees.File(name + "/" + longName + std::to_string(file), 0);
+        }
+        trees.Folder("empty/d" + std::to_string(folder));
+    }
+    const Ran ran = RunProgram(scratch, {"/bin/sh", "-c", "ulimit -v 20000 && exec \"$0\" \"$@\"",
+                                         PARVEX_DIFF, trees / "big", trees / "empty"});
+    EXPECT_EQ(ran.status, 2) << ran.err;
+    ASSERT_TRUE(ran.err.starts_with("parvex-diff: out of memory\nPrimary: ")) << ran.err;
+    EXPECT_TRUE(ran.err.ends_with(" differences\n"));
+    EXPECT_EQ(Lines(ran.err), 2u);
+    // The differences found before memory ran out are all there, one to a line.
+    const std::size_t counted = std::stoul(ran.err.substr(ran.err.rfind(", ") + 2));
+    EXPECT_EQ(Lines(ran.out), counted);
+    EXPECT_LT(counted, 40000u);
+}
+
+// A bind mount of a folder into itself is a folder cycle, not a symbolic link. Mounting needs
+// a mount namespace of our own, which not every machine grants.
+TEST_F(ParvexDiff, BindMountIntoItselfIsAFolderCycle) {
+    trees.Folder("p/inner");
+    const Ran ran =
+        RunProgram(scratch, {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh",
+                             "-c", "mount --bind \"$1\" \"$1/inner\" && exec \"$0\" \"$1\" \"$2\"",
+                             PARVEX_DIFF, trees / "p", trees / "s"});
+    if (!ran.err.starts_with("parvex-diff: ")) {
+        GTEST_SKIP() << "no mount namespace to be had: " << ran.err;
+    }
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, "parvex-diff: not entering '" + trees / "p/inner" +
+                           "': it contains itself (folder cycle)\n"
+                           "Primary: 3 files, Secondary: 2 files, 3 differences\n");
 }
 
 }  // namespace

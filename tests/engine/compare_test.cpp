@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
 
 #include "engine/Compare.h"
 #include "tests/engine/LiteralComparison.h"
 #include "tests/support/FakeFileSystem.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Pairs.h"
 
 namespace parvex::test {
@@ -167,8 +169,114 @@ TEST(CompareFolders, LinkCycleIsAnUnlistableFolder) {
     const Outcome outcome = CompareFakes(fs);
     EXPECT_EQ(Pairs(outcome.result), "RD0 a/loop | RD0 self");
     const std::string eloop = std::to_string(ELOOP);
-    EXPECT_EQ(Failures(outcome.failures), "/p/a/loop " + eloop + " | /p/self " + eloop);
+    EXPECT_EQ(Failures(outcome.failures),
+              "/p/a/loop " + eloop + " cycle | /p/self " + eloop + " cycle");
     EXPECT_EQ(fs.OpenNow(), 0);
+}
+
+// Links to folders elsewhere in the tree are followed every time the real tree meets them, so
+// the result is the one the literal algorithm gives; a link inside a linked folder enters a
+// folder only the first time it is met that way.
+TEST(CompareFolders, LinksToFoldersElsewhereAreFollowedAsOftenAsMet) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "real/{f:1 sub/{g:2}} a/@real b/{c/@real/sub} d/@real");
+    fs.AddRoot("/s", "real/{f:1 sub/{g:2}} a/{f:1 sub/{g:3}} b/{c/{g:2}}");
+    const Outcome ordinary = CompareFakes(fs);
+    EXPECT_EQ(Pairs(ordinary.result), "RS a/sub/g | RD2 d");
+    EXPECT_EQ(Failures(ordinary.failures), "");
+    ExpectSameAsLiteral(fs, ordinary);
+
+    fs.AddRoot("/q", "lib/{x/{dep/@lib/y} y/{g:1}} one/@lib/x two/@lib/x");
+    fs.AddRoot("/r", "lib/{x/{dep/{g:1}} y/{g:1}} one/{dep/{g:1}} two/{dep/{g:1}}");
+    const Outcome nested = CompareFakes(fs, "/q", "/r");
+    // one/dep is the first time y is met through a link below a link; two/dep the second.
+    EXPECT_EQ(Pairs(nested.result), "LF two/dep/g");
+    EXPECT_EQ(Failures(nested.failures), "/q/two/dep " + std::to_string(ELOOP) + " again");
+    EXPECT_EQ(fs.OpenNow(), 0);
+}
+
+// Every folder links twice to the next one, and back to the first: 2^40 paths through links,
+// as in /sys. The scan lists each folder a few times and reports what it did not enter.
+TEST(CompareFolders, DenseLinksEndAfterFewListings) {
+    constexpr int kFolders = 40;
+    std::string tree;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string next = "n" + std::to_string((i + 1) % kFolders);
+        tree += "n" + std::to_string(i) + "/{a/@" + next + " f:1 b/@" + next + "} ";
+    }
+    FakeFileSystem fs;
+    fs.AddRoot("/p", tree);
+    fs.AddRoot("/s", "");
+    const Outcome outcome = CompareFakes(fs);
+    EXPECT_LE(fs.ListCalls(), 5 * kFolders);
+    EXPECT_EQ(outcome.result.differences.size(), static_cast<std::size_t>(kFolders));
+    std::size_t cycles = 0, again = 0;
+    for (const ListingFailure& failure : outcome.failures) {
+        EXPECT_EQ(failure.error, ELOOP);
+        cycles += failure.kind == FailureKind::FolderCycle;
+        again += failure.kind == FailureKind::AlreadyEntered;
+    }
+    EXPECT_EQ(cycles + again, outcome.failures.size());
+    EXPECT_GT(cycles, 0u);
+    EXPECT_GT(again, 0u);
+    EXPECT_EQ(fs.OpenNow(), 0);
+}
+
+// An entry that cannot be examined is reported with its own path, in listing order, and left
+// out: it is never a file of size 0 facing the other side.
+TEST(CompareFolders, UnexaminableEntryIsReportedAndLeftOut) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "d/{x:!5 y:0 e/!13 z:!13} w:!5");
+    fs.AddRoot("/s", "d/{x:0 y:0 z/{k:1}} w:0");
+    const Outcome outcome = CompareFakes(fs);
+    EXPECT_EQ(Pairs(outcome.result), "RD0 d/e | LF d/x | LD1 d/z | LF w");
+    EXPECT_EQ(outcome.result.primaryFileCount, 1);
+    EXPECT_EQ(Failures(outcome.failures),
+              "/p/w 5 examine | /p/d/x 5 examine | /p/d/z 13 examine | /p/d/e 13");
+}
+
+// Memory running out anywhere in either scan, on either thread: the run throws std::bad_alloc
+// once both scans have ended, with no folder left open, and tells how far it got.
+TEST(CompareFolders, OutOfMemoryInEitherScanIsThrownWithNothingLeftOpen) {
+    struct Case {
+        Operation operation;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {Operation::OpenChild, "b"},   // Primary, with a failure already met
+        {Operation::Examine, "e"},     // Primary, inside the root's listing
+        {Operation::OpenRoot, "/s"},   // Secondary, before it starts
+        {Operation::ListEntry, "s3"},  // Secondary, deep inside a listing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        FakeFileSystem fs;
+        fs.AddRoot("/p", "x/!13 a/{b/{c:1} d:2} e:3");
+        fs.AddRoot("/s", "s1/{s2/{s3:1}} s4:2");
+        FaultyFileSystem faulty(fs, [&](Operation operation, std::string_view name) -> int {
+            if (operation == c.operation && name == c.name) {
+                throw std::bad_alloc();
+            }
+            return 0;
+        });
+        for (const std::size_t limit : {1u, 0u}) {
+            ComparisonResult result;
+            std::vector<ListingFailure> failures;
+            ScanOptions options;
+            options.openFolderLimit = limit;
+            EXPECT_THROW(CompareFolders(
+                             result, "/p", "/s", kDefaultIgnore,
+                             [&](const ListingFailure& failure) { failures.push_back(failure); },
+                             faulty, options),
+                         std::bad_alloc);
+            EXPECT_EQ(fs.OpenNow(), 0);
+            EXPECT_TRUE(result.differences.empty());
+            if (c.name == "b") {
+                EXPECT_EQ(Failures(failures), "/p/x 13");
+                EXPECT_EQ(result.primaryFileCount, 2u);  // e and d: listed before b
+            }
+        }
+    }
 }
 
 TEST(CompareFolders, SameTreeAsBothRoots) {
@@ -206,6 +314,20 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
         EXPECT_EQ(fs.OpenNow(), 0);
         // Two scans run at once; each may pass its limit by one while it opens the next level.
         EXPECT_LE(fs.MostOpen(), static_cast<int>(2 * (limit + 1)));
+    }
+}
+
+// Without a limit of their own, the two scans share the file system's between them.
+TEST(CompareFolders, ScansShareTheFileSystemsOpenFolderLimit) {
+    for (const std::size_t limit : {2u, 5u, 16u}) {
+        SCOPED_TRACE("file system allows " + std::to_string(limit));
+        FakeFileSystem fs;
+        fs.openFolderLimit = limit;
+        fs.AddRoot("/p", DeepWithSiblings(40));
+        fs.AddRoot("/s", DeepWithSiblings(30));
+        const Outcome outcome = CompareFakes(fs);
+        ExpectSameAsLiteral(fs, outcome);
+        EXPECT_LE(fs.MostOpen(), static_cast<int>(std::max<std::size_t>(limit, 4)));
     }
 }
 

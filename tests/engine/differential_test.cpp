@@ -1,17 +1,22 @@
 // Hundreds of generated tree pairs, compared by the engine and by the literal algorithm:
 // clashing names, case variants, files facing folders, unlistable folders, dot and ignored
-// names, sizes beyond 4 GiB, shuffled listing orders.
+// names, sizes beyond 4 GiB, shuffled listing orders. Then the same under faults injected at
+// random points: folders that fail to open or to list, listings that break off, entries that
+// cannot be examined, memory that runs out.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <random>
 
 #include "engine/Compare.h"
 #include "tests/engine/LiteralComparison.h"
 #include "tests/support/FakeFileSystem.h"
+#include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Pairs.h"
 
 namespace parvex::test {
@@ -139,6 +144,182 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
     EXPECT_GT(totalFailures, 100u);
     std::printf("%zu pairs, %zu folder pairs, %zu failures\n", totalPairs, totalFolderPairs,
                 totalFailures);
+}
+
+// Which operations fail in one run. Decided by a hash of the operation, the folder and the
+// name, so that both scan threads meet the same plan and the expected trees follow from it.
+class FaultPlan {
+public:
+    FaultPlan(std::uint32_t seed, bool outOfMemory) : seed_(seed), outOfMemory_(outOfMemory) {}
+
+    int Error(Operation operation, const FolderId& folder, std::string_view name) const {
+        static constexpr int kErrors[] = {EACCES, EIO, ENOENT, EMFILE, ENOMEM};
+        const std::uint64_t hash = Hash(operation, folder, name, 1);
+        return Chance(hash) < Probability(operation) ? kErrors[hash % std::size(kErrors)] : 0;
+    }
+    bool OutOfMemory(Operation operation, const FolderId& folder, std::string_view name) const {
+        return outOfMemory_ && Chance(Hash(operation, folder, name, 2)) < 0.01;
+    }
+
+private:
+    static double Probability(Operation operation) {
+        switch (operation) {
+            case Operation::OpenRoot:
+            case Operation::OpenChild:
+                return 0.05;
+            case Operation::List:
+                return 0.03;
+            case Operation::ListEntry:
+                return 0.02;
+            case Operation::Examine:
+                return 0.04;
+            default:
+                return 0;
+        }
+    }
+    std::uint64_t Hash(Operation operation, const FolderId& folder, std::string_view name,
+                       std::uint64_t salt) const {
+        std::uint64_t hash = std::hash<std::string_view>{}(name);
+        for (const std::uint64_t part :
+             {std::uint64_t{seed_}, salt, static_cast<std::uint64_t>(operation), folder.device,
+              folder.inode}) {
+            hash = (hash ^ part) * 0x9E3779B97F4A7C15ull;
+            hash ^= hash >> 29;
+        }
+        return hash;
+    }
+    static double Chance(std::uint64_t hash) { return static_cast<double>(hash >> 11) / 0x1p53; }
+
+    std::uint32_t seed_;
+    bool outOfMemory_;
+};
+
+// The trees the engine should see through the faults of `plan`, for the literal algorithm to
+// compare, and the failures the literal algorithm knows nothing of: broken-off listings and
+// entries that cannot be examined.
+class ExpectedTrees {
+public:
+    ExpectedTrees(const FaultPlan& plan, const std::vector<std::string>& ignore)
+        : plan_(plan), ignore_(ignore) {}
+
+    void AddRoot(const std::string& path, const FakeFolder* folder) {
+        if (const int error = plan_.Error(Operation::OpenRoot, {}, path)) {
+            files.AddRoot(path, "!" + std::to_string(error));
+        } else if (folder) {
+            files.AddRoot(path, Expect(*folder, path));
+        }
+    }
+
+    FakeFileSystem files;
+    std::vector<ListingFailure> failures;
+
+private:
+    std::unique_ptr<FakeFolder> Expect(const FakeFolder& from, const std::string& path) {
+        auto to = files.NewFolder();
+        to->openError = from.openError ? from.openError : plan_.Error(Operation::List, from.id, {});
+        if (to->openError) {
+            return to;
+        }
+        for (const FakeEntry& entry : from.entries) {
+            if (entry.name.front() == '.' || std::ranges::count(ignore_, entry.name) > 0) {
+                continue;  // never reaches the listing's sink
+            }
+            if (const int error = plan_.Error(Operation::ListEntry, from.id, entry.name)) {
+                failures.push_back({path, error, FailureKind::CannotList});
+                break;
+            }
+            if (const int error = plan_.Error(Operation::Examine, from.id, entry.name)) {
+                failures.push_back({path + "/" + entry.name, error, FailureKind::CannotExamine});
+                continue;
+            }
+            FakeEntry& copy = to->entries.emplace_back(entry.name, entry.isFolder, entry.size);
+            if (!entry.isFolder) {
+                continue;
+            }
+            if (const int error = plan_.Error(Operation::OpenChild, from.id, entry.name)) {
+                copy.folder = files.NewFolder();
+                copy.folder->openError = error;
+            } else {
+                copy.folder = Expect(*entry.folder, path + "/" + entry.name);
+            }
+        }
+        return to;
+    }
+
+    const FaultPlan& plan_;
+    const std::vector<std::string>& ignore_;
+};
+
+std::string SortedFailures(std::vector<ListingFailure> failures) {
+    std::ranges::sort(failures, {}, [](const ListingFailure& f) {
+        return std::tuple(f.folder, f.error, f.kind);
+    });
+    return Failures(failures);
+}
+
+TEST(CompareFoldersDifferential, FaultsAtRandomPointsAreReportedAndNothingElseChanges) {
+    const std::vector<std::string> ignore = {"Thumbs.db", "skip"};
+    std::size_t thrown = 0, injected = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FakeFileSystem fs;
+        TreeGenerator generate(fs, seed);
+        auto primary = generate.Random(4);
+        auto secondary = generate.Chance(0.8) ? generate.Mutated(*primary, 4) : generate.Random(4);
+        const std::string primaryRoot = generate.Chance(0.2) ? "/p/" : "/p";
+        const std::string secondaryRoot = generate.Chance(0.1) ? "/missing" : "/s";
+        fs.AddRoot(primaryRoot, std::move(primary));
+        fs.AddRoot("/s", std::move(secondary));
+        const FaultPlan plan(seed, generate.Chance(0.3));
+        ScanOptions options;
+        options.openFolderLimit = generate.Pick(4);  // 0: the file system's
+
+        std::atomic<bool> outOfMemory = false;
+        FaultyFileSystem faulty(
+            fs, [&](Operation operation, const FolderId& folder, std::string_view name) {
+                if (plan.OutOfMemory(operation, folder, name)) {
+                    outOfMemory = true;
+                    throw std::bad_alloc();
+                }
+                return plan.Error(operation, folder, name);
+            });
+        ComparisonResult result;
+        std::vector<ListingFailure> failures;
+        try {
+            CompareFolders(
+                result, primaryRoot, secondaryRoot, ignore,
+                [&](const ListingFailure& f) { failures.push_back(f); }, faulty, options);
+        } catch (const std::bad_alloc&) {
+            ASSERT_TRUE(outOfMemory);
+        }
+        ASSERT_EQ(fs.OpenNow(), 0);
+        if (outOfMemory) {
+            ++thrown;
+            for (const ListingFailure& failure : failures) {
+                EXPECT_TRUE(failure.folder.starts_with(primaryRoot) ||
+                            failure.folder.starts_with(secondaryRoot));
+                EXPECT_NE(failure.error, 0);
+            }
+            continue;
+        }
+
+        ExpectedTrees expected(plan, ignore);
+        expected.AddRoot(primaryRoot, fs.FindRoot(primaryRoot));
+        expected.AddRoot(secondaryRoot, fs.FindRoot(secondaryRoot));
+        std::vector<ListingFailure> literalFailures;
+        const ComparisonResult literal =
+            LiteralCompare(expected.files, primaryRoot, secondaryRoot, ignore, literalFailures);
+        literalFailures.insert(literalFailures.end(), expected.failures.begin(),
+                               expected.failures.end());
+        ASSERT_EQ(Pairs(result), Pairs(literal));
+        ASSERT_EQ(result.primaryFileCount, literal.primaryFileCount);
+        ASSERT_EQ(result.secondaryFileCount, literal.secondaryFileCount);
+        ASSERT_EQ(SortedFailures(failures), SortedFailures(literalFailures));
+        injected += expected.failures.size();
+    }
+    // The plan must keep producing the cases it exists for.
+    EXPECT_GT(thrown, 20u);
+    EXPECT_GT(injected, 100u);
 }
 
 }  // namespace

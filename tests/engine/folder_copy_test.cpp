@@ -236,6 +236,44 @@ TEST(CopyFolder, InMemory) {
     EXPECT_EQ(files.FindFolder("/s/d/sub")->entries.size(), 1u);
 }
 
+// The copy's two walks share the file system's open-folder limit, however deep the tree.
+TEST(CopyFolder, WalksShareTheFileSystemsOpenFolderLimit) {
+    std::string deep = "f:1", bottom = "/s/top";
+    for (int level = 0; level < 50; ++level) {
+        deep = "d/{" + deep + "} g" + std::to_string(level) + ":1";
+        bottom += "/d";
+    }
+    FakeFileSystem files;
+    files.openFolderLimit = 6;
+    files.AddRoot("/p", "top/{" + deep + "}");
+    files.AddRoot("/s", "");
+    EXPECT_TRUE(CopyFolder(files, "/p/top", "/s/top"));
+    EXPECT_LE(files.MostOpen(), 6);
+    EXPECT_EQ(files.OpenNow(), 0);
+    ASSERT_TRUE(files.FindFolder(bottom));
+    EXPECT_EQ(files.FindFolder(bottom)->entries.size(), 1u);
+    EXPECT_EQ(files.FindFolder("/s/top")->entries.size(), 2u);
+}
+
+// Links that lead from every folder to the next, twice, and round: the copy follows them by
+// the scan's rules, so it ends, incomplete, with each folder copied a few times at most.
+TEST(CopyFolder, DenseLinksEnd) {
+    constexpr int kFolders = 30;
+    std::string tree;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string next = "n" + std::to_string((i + 1) % kFolders);
+        tree += "n" + std::to_string(i) + "/{a/@top/" + next + " f:1 b/@top/" + next + "} ";
+    }
+    FakeFileSystem files;
+    files.AddRoot("/p", "top/{" + tree + "}");
+    files.AddRoot("/s", "");
+    EXPECT_FALSE(CopyFolder(files, "/p/top", "/s/top"));
+    EXPECT_LE(files.ListCalls(), 5 * kFolders);
+    EXPECT_EQ(files.OpenNow(), 0);
+    ASSERT_TRUE(files.FindFolder("/s/top/n0/a"));
+    EXPECT_TRUE(files.FindFolder("/s/top/n0/a")->Find("f"));
+}
+
 TEST(IsFolder, FollowsLinksAndSaysNoWhenUnsure) {
     TempTree t;
     t.Folder("d");

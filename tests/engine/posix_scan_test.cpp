@@ -2,12 +2,16 @@
 // odd names, huge sparse files, missing roots and very deep trees.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 
 #include "engine/Compare.h"
+#include "engine/FolderCopy.h"
 #include "platform/fs/PosixFileSystem.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Pairs.h"
@@ -124,6 +128,82 @@ TEST(PosixCompare, LinksAreFollowedAndCyclesStop) {
     EXPECT_EQ(folders, (std::vector<std::string>{t / "p/real/loop", t / "p/to-real/loop"}));
     EXPECT_EQ(outcome.failures[0].error, ELOOP);
     EXPECT_EQ(outcome.failures[1].error, ELOOP);
+}
+
+// Folders that link to each other twice over, as in /sys: the scan ends, having entered each
+// folder a few times, and says what it did not enter.
+TEST(PosixCompare, DenseLinksEnd) {
+    constexpr int kFolders = 24;
+    TempTree t;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string folder = "p/n" + std::to_string(i);
+        const std::string next = "../n" + std::to_string((i + 1) % kFolders);
+        t.File(folder + "/f", 1);
+        t.Link(folder + "/a", next);
+        t.Link(folder + "/b", next);
+    }
+    t.Folder("s");
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    EXPECT_EQ(outcome.result.differences.size(), static_cast<std::size_t>(kFolders));
+    const auto again =
+        std::ranges::count(outcome.failures, FailureKind::AlreadyEntered, &ListingFailure::kind);
+    const auto cycles =
+        std::ranges::count(outcome.failures, FailureKind::FolderCycle, &ListingFailure::kind);
+    EXPECT_GT(again, 0);
+    EXPECT_GT(cycles, 0);
+    EXPECT_EQ(static_cast<std::size_t>(again + cycles), outcome.failures.size());
+}
+
+// A folder that can be read but not searched (as a user who is not root): its names can be
+// listed, but not one entry examined. It counts as empty, with one failure; nothing in it is
+// a file of size 0.
+TEST(PosixCompare, FolderThatCannotBeSearchedCountsAsEmpty) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root searches every folder";
+    }
+    for (const bool onlyFolders : {false, true}) {
+        SCOPED_TRACE(onlyFolders ? "only subfolders" : "files, links and subfolders");
+        TempTree t;
+        for (const std::string side : {"p", "s"}) {
+            t.File(side + "/real/g", 1);
+            t.Folder(side + "/d/sub");
+            if (!onlyFolders) {
+                t.File(side + "/d/f", 5);
+                t.Link(side + "/d/link", "../real");
+            }
+        }
+        ASSERT_EQ(chmod((t / "p/d").c_str(), 0644), 0);
+        const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+        chmod((t / "p/d").c_str(), 0755);
+        EXPECT_EQ(Sorted(outcome.result.differences),
+                  onlyFolders ? "LD0 d/sub" : "LF d/f | LD1 d/link | LD0 d/sub");
+        EXPECT_EQ(Failures(outcome.failures), t / "p/d " + std::to_string(EACCES));
+    }
+}
+
+// The descriptor limit is read: with only a handful of descriptors to spare, a tree far deeper
+// than that is compared and copied all the same, reopening folders by name.
+TEST(PosixCompare, DeepTreeWithinAFewDescriptors) {
+    constexpr int kDepth = 600;
+    TempTree t;
+    t.DeepChain("p", kDepth, "d", "f", 1);
+    t.DeepChain("s", kDepth, "d", "f", 2);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int firstFree = dup(0);
+    close(firstFree);
+    rlimit few = saved;
+    few.rlim_cur = static_cast<rlim_t>(firstFree + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+    const Outcome outcome = CompareOnDisk(t / "p", t / "s");
+    const bool copied = CopyFolder(fs::SystemFileSystem(), t / "p", t / "copy");
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(outcome.failures.empty()) << Failures(outcome.failures).substr(0, 300);
+    ASSERT_EQ(outcome.result.differences.size(), 1u);
+    EXPECT_EQ(outcome.result.differences[0].kind, DifferenceKind::SizeDiffers);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(Pairs(CompareOnDisk(t / "p", t / "copy").result), "");
 }
 
 TEST(PosixCompare, SparseFileBeyondFourGiB) {

@@ -54,8 +54,23 @@ FakeFolder& FakeFileSystem::AddRoot(const std::string& path, std::string_view de
         root.openError = static_cast<int>(TakeNumber(description));
     } else {
         Parse(description, root, root);
+        ResolveLinks(root, path);
     }
     return root;
+}
+
+// Links may lead to folders written after them, so they are looked up once all is parsed.
+void FakeFileSystem::ResolveLinks(FakeFolder& folder, const std::string& rootPath) {
+    for (FakeEntry& entry : folder.entries) {
+        if (!entry.linkPath.empty()) {
+            entry.link = FindFolder(rootPath + "/" + entry.linkPath);
+            if (!entry.link) {
+                throw std::invalid_argument("fake tree: no folder " + entry.linkPath);
+            }
+        } else if (entry.folder) {
+            ResolveLinks(*entry.folder, rootPath);
+        }
+    }
 }
 
 void FakeFileSystem::Parse(std::string_view& text, FakeFolder& into, FakeFolder& root) {
@@ -67,12 +82,20 @@ void FakeFileSystem::Parse(std::string_view& text, FakeFolder& into, FakeFolder&
         const char kind = text.front();
         text.remove_prefix(1);
         if (kind == ':') {
-            entry.size = TakeNumber(text);
+            if (text.starts_with("!")) {
+                text.remove_prefix(1);
+                entry.examineError = static_cast<int>(TakeNumber(text));
+            } else {
+                entry.size = TakeNumber(text);
+            }
         } else if (kind == '/') {
             entry.isFolder = true;
             if (text.starts_with("^")) {
                 text.remove_prefix(1);
                 entry.link = &root;
+            } else if (text.starts_with("@")) {
+                text.remove_prefix(1);
+                entry.linkPath = TakeWhile(text, [](char c) { return c != ' ' && c != '}'; });
             } else {
                 entry.folder = NewFolder();
                 if (text.starts_with("!")) {
@@ -176,8 +199,15 @@ int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, O
 int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     ++lists_;
     for (const FakeEntry& entry : Folder(folder).entries) {
-        if (!filter.Skips(entry.name)) {
-            sink.Add(entry.name, entry.isFolder, entry.isFolder ? 0 : entry.size);
+        if (filter.Skips(entry.name)) {
+            continue;
+        }
+        if (entry.examineError != 0) {
+            sink.Unexamined(entry.name, entry.examineError);
+        } else if (entry.isFolder) {
+            sink.Add(entry.name, entry.link ? EntryKind::LinkedFolder : EntryKind::Folder, 0);
+        } else {
+            sink.Add(entry.name, EntryKind::File, entry.size);
         }
     }
     return 0;

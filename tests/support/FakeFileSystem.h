@@ -21,7 +21,9 @@ struct FakeEntry {
     bool isFolder = false;
     std::uint64_t size = 0;              // files only
     std::unique_ptr<FakeFolder> folder;  // folders only
-    FakeFolder* link = nullptr;          // a folder link back to an ancestor (non-owning)
+    FakeFolder* link = nullptr;          // a symbolic link to a folder (non-owning)
+    std::string linkPath;                // where `link` leads, below the root, until resolved
+    int examineError = 0;                // non-zero: the entry cannot be examined (errno)
 };
 
 struct FakeFolder {
@@ -40,6 +42,8 @@ struct FakeFolder {
 //   name/                an empty folder
 //   name/!13             a folder that cannot be listed (errno 13)
 //   name/^               a link to the tree's root folder (closes a cycle)
+//   name/@a/b            a link to the folder a/b below the tree's root
+//   name:!5              an entry that cannot be examined (errno 5)
 // Entries are separated by spaces and listed in the order written. Paths below a root open
 // too ("/p/docs"), and folders and files can be made and copied, in memory.
 class FakeFileSystem final : public FileSystem {
@@ -62,6 +66,9 @@ public:
                  std::string_view toName, CopyMode mode) override;
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
 
+    std::size_t OpenFolderLimit() override { return openFolderLimit; }
+
+    std::size_t openFolderLimit = 64;
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
@@ -69,6 +76,7 @@ public:
 private:
     int Open(FakeFolder& folder, OpenFolder& out);
     void Parse(std::string_view& text, FakeFolder& into, FakeFolder& root);
+    void ResolveLinks(FakeFolder& folder, const std::string& rootPath);
 
     std::map<std::string, std::unique_ptr<FakeFolder>> roots_;
     std::uint64_t nextId_ = 1;

@@ -20,10 +20,25 @@ inline std::string Pairs(const ComparisonResult& result) {
     return Pairs(result.differences);
 }
 
+// "/p/a 13 | /p/b/x 5 examine": path and errno of each failure, and its kind unless it is a
+// folder that could not be listed.
 inline std::string Failures(const std::vector<ListingFailure>& failures) {
     std::string text;
     for (const ListingFailure& failure : failures) {
         text += (text.empty() ? "" : " | ") + failure.folder + " " + std::to_string(failure.error);
+        switch (failure.kind) {
+            case FailureKind::CannotList:
+                break;
+            case FailureKind::CannotExamine:
+                text += " examine";
+                break;
+            case FailureKind::FolderCycle:
+                text += " cycle";
+                break;
+            case FailureKind::AlreadyEntered:
+                text += " again";
+                break;
+        }
     }
     return text;
 }
