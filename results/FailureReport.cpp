@@ -1,5 +1,6 @@
 #include "results/FailureReport.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fs/DisplayName.h"
@@ -16,9 +17,35 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
+// What became of one folder or entry, after its quoted path.
+std::string Outcome(const ListingFailure& failure) {
+    switch (failure.kind) {
+        case FailureKind::CannotList:
+            break;
+        case FailureKind::CannotExamine:
+            return "cannot be examined: " + Reason(failure.error);
+        case FailureKind::FolderCycle:
+            return "not entered, it contains itself (folder cycle)";
+        case FailureKind::AlreadyEntered:
+            return "not entered, a link leads to it again";
+    }
+    return Reason(failure.error);
+}
+
 }  // namespace
 
 std::string DescribeFailure(const ListingFailure& failure) {
+    switch (failure.kind) {
+        case FailureKind::CannotList:
+            break;
+        case FailureKind::CannotExamine:
+            return "cannot examine " + Quoted(failure.folder) + ": " + Reason(failure.error);
+        case FailureKind::FolderCycle:
+            return "not entering " + Quoted(failure.folder) + ": it contains itself (folder cycle)";
+        case FailureKind::AlreadyEntered:
+            return "not entering " + Quoted(failure.folder) +
+                   ": a link inside a linked folder leads to a folder already entered that way";
+    }
     return "cannot list " + Quoted(failure.folder) + ": " + Reason(failure.error);
 }
 
@@ -60,16 +87,20 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
         if (!text.empty()) {
             text += '\n';
         }
-        text += folders.size() == 1
-                    ? std::string("1 folder could not be read:\n")
-                    : std::to_string(folders.size()) + " folders could not be read:\n";
+        const bool onlyFolders = std::ranges::all_of(folders, [](const ListingFailure* failure) {
+            return failure->kind == FailureKind::CannotList;
+        });
+        const std::string count = std::to_string(folders.size());
+        text += onlyFolders ? (folders.size() == 1 ? std::string("1 folder could not be read:\n")
+                                                   : count + " folders could not be read:\n")
+                            : count + " folders or files could not be read or entered:\n";
         for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
-            text += "    " + Quoted(folders[i]->folder) + ": " + Reason(folders[i]->error) + "\n";
+            text += "    " + Quoted(folders[i]->folder) + ": " + Outcome(*folders[i]) + "\n";
         }
         if (folders.size() > shown) {
             text += "    and " + std::to_string(folders.size() - shown) + " more.\n";
         }
-        text += "What lies below them is shown as missing on the other side.";
+        text += "What could not be read is shown as missing on the other side.";
     }
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();
