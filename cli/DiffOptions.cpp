@@ -5,13 +5,15 @@
 namespace parvex::cli {
 
 const char* const kUsage =
-    "Usage: parvex-diff [-i NAME]... [--no-default-ignore] [-0] PRIMARY SECONDARY\n"
+    "Usage: parvex-diff [-i NAME]... [--no-default-ignore] [-0] [--progress] PRIMARY SECONDARY\n"
     "Lists every file or folder that exists below one root only, and every file\n"
     "whose size differs between the two roots.\n"
     "\n"
     "  -i NAME              also skip entries named exactly NAME (repeatable)\n"
     "  --no-default-ignore  do not skip \"Thumbs.db\"\n"
     "  -0                   end the code and the path with NUL, not TAB and newline\n"
+    "  --progress           show the entries read so far on standard error, when it is a\n"
+    "                       terminal\n"
     "  -h, --help           show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -48,6 +50,8 @@ std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args
             defaultIgnore = false;
         } else if (arg == "-0") {
             options.nulTerminated = true;
+        } else if (arg == "--progress") {
+            options.progress = true;
         } else if (arg == "-i") {
             if (i + 1 == args.size()) {
                 error = "option -i needs a NAME";

@@ -17,6 +17,7 @@ struct DiffOptions {
     enum class Action { Compare, Help, Version } action = Action::Compare;
     std::vector<std::string> ignoreList;  // "Thumbs.db" first unless --no-default-ignore
     bool nulTerminated = false;           // -0
+    bool progress = false;                // --progress
     std::string primaryRoot;
     std::string secondaryRoot;
 };

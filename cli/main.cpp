@@ -1,17 +1,21 @@
 // parvex-diff: the comparison engine without the desktop program. Prints the difference list
 // of two folder trees, one pair per line, and a summary on standard error.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/DiffOptions.h"
 #include "cli/DifferenceCode.h"
+#include "cli/ProgressLine.h"
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
 #include "platform/fs/PosixFileSystem.h"
@@ -69,14 +73,24 @@ void ReportFailure(const ListingFailure& failure) {
 int Compare(const cli::DiffOptions& options) {
     bool failed = false;
     ComparisonResult result;
+    RunProgress progress;
+    std::optional<cli::ProgressLine> progressLine;
+    if (options.progress && isatty(STDERR_FILENO)) {
+        progressLine.emplace(progress, stderr);
+    }
+    ScanOptions scanOptions;
+    scanOptions.progress = &progress;
     try {
         CompareFolders(
             result, options.primaryRoot, options.secondaryRoot, options.ignoreList,
             [&](const ListingFailure& failure) {
+                if (progressLine) {
+                    progressLine->Stop();  // failures come once both scans are over
+                }
                 failed = true;
                 ReportFailure(failure);
             },
-            fs::SystemFileSystem());
+            fs::SystemFileSystem(), scanOptions);
     } catch (const std::bad_alloc&) {
         // The engine has let go of its trees: there is memory again to say how far it got.
         std::fputs("parvex-diff: out of memory\n", stderr);
@@ -84,6 +98,9 @@ int Compare(const cli::DiffOptions& options) {
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "parvex-diff: %s\n", failure.what());
         failed = true;
+    }
+    if (progressLine) {
+        progressLine->Stop();
     }
 
     static char buffer[1 << 16];

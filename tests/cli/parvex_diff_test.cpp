@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -154,6 +155,44 @@ TEST_F(ParvexDiff, NoDifferencesExitsZero) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, "Primary: 2 files, Secondary: 2 files, 0 differences\n");
+}
+
+// --progress draws on a terminal only: piped, standard error holds just the summary; on a
+// terminal the progress line is cleared before the summary, which stands on a line of its own.
+TEST_F(ParvexDiff, ProgressOnlyOnATerminal) {
+    const Ran piped = RunDiff(trees, {"--progress", trees / "p", trees / "s"});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "Primary: 3 files, Secondary: 2 files, 2 differences\n");
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string args[] = {PARVEX_DIFF, "--progress", trees / "p", trees / "s"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), nullptr};
+    const std::string outPath = trees / "stdout";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(slave);
+    std::string terminal;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) {
+        terminal.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(terminal.find("\r\033[K"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Primary: 3 files, Secondary: 2 files, 2 differences"),
+              std::string::npos)
+        << terminal;
+    EXPECT_EQ(Lines(Slurp(outPath)), 2u);  // the differences themselves are untouched
 }
 
 TEST_F(ParvexDiff, HelpVersionAndUsageErrors) {
