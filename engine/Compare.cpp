@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -275,6 +276,11 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
     ScanOptions primaryOptions = options;
     if (primaryOptions.openFolderLimit == 0) {
         primaryOptions.openFolderLimit = std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
+    }
+    std::optional<ListingPool> pool;
+    if (options.listingThreads > 0 && options.readAhead > 0) {
+        pool.emplace(fileSystem, options.listingThreads);
+        primaryOptions.pool = &*pool;
     }
     ScanOptions secondaryOptions = primaryOptions;
     primaryOptions.side = RunProgress::kPrimary;

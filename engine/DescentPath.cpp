@@ -39,17 +39,34 @@ DescentPath::Refusal DescentPath::Enter(std::string_view name, bool throughLink)
     levels_.push_back({std::string(name), {}, throughLink});
     Limit(1);  // room for the child before it is opened
     Level& child = levels_.back();
-    Refusal refusal{Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder)};
-    if (!refusal) {
-        ++open_;
-        // A link inside a linked part of the tree enters each folder once: links in /proc and
-        // /sys lead everywhere, and following them all would not end in any reasonable time.
-        if (onPath_.contains(child.folder.id)) {
-            refusal = {ELOOP, FailureKind::FolderCycle};
-        } else if (throughLink && linkLevels_ > 0 &&
-                   !enteredBelowLinks_.insert(child.folder.id).second) {
-            refusal = {ELOOP, FailureKind::AlreadyEntered};
-        }
+    if (const int error =
+            Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder)) {
+        levels_.pop_back();
+        return {error};
+    }
+    ++open_;
+    return Admit(throughLink);
+}
+
+DescentPath::Refusal DescentPath::Adopt(std::string_view name, OpenFolder opened,
+                                        bool throughLink) {
+    levels_.push_back({std::string(name), opened, throughLink});
+    ++open_;
+    return Admit(throughLink);
+}
+
+// Makes the child just opened the deepest folder, unless it closes a cycle or was already
+// entered below a link.
+DescentPath::Refusal DescentPath::Admit(bool throughLink) {
+    Level& child = levels_.back();
+    Refusal refusal;
+    // A link inside a linked part of the tree enters each folder once: links in /proc and
+    // /sys lead everywhere, and following them all would not end in any reasonable time.
+    if (onPath_.contains(child.folder.id)) {
+        refusal = {ELOOP, FailureKind::FolderCycle};
+    } else if (throughLink && linkLevels_ > 0 &&
+               !enteredBelowLinks_.insert(child.folder.id).second) {
+        refusal = {ELOOP, FailureKind::AlreadyEntered};
     }
     if (refusal) {
         Close(child);

@@ -34,12 +34,20 @@ public:
     // refused: a cycle (ELOOP), or a folder already entered through a link below a link
     // (ELOOP). `throughLink`: the entry is a symbolic link to the folder.
     Refusal Enter(std::string_view name, bool throughLink);
+    // The same for a child of the deepest folder that was opened ahead of the walk: `opened`
+    // is taken over, and closed when refused.
+    Refusal Adopt(std::string_view name, OpenFolder opened, bool throughLink);
     // Drops the deepest folder.
     void Leave();
 
     // The deepest folder, reopened if it was closed; null with `error` set when that fails.
     const OpenFolder* Top(int& error);
     const FolderId& TopId() const { return levels_.back().folder.id; }
+    // The folder at `level` (0 the root) when it is open now, else null.
+    const OpenFolder* OpenAt(std::size_t level) const {
+        return level < levels_.size() && levels_[level].folder.IsOpen() ? &levels_[level].folder
+                                                                        : nullptr;
+    }
     // The deepest folder's path: the root as given, then a separator and a name per level.
     std::string Path() const;
 
@@ -51,6 +59,7 @@ private:
     };
 
     int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
+    Refusal Admit(bool throughLink);
     int Reopen(std::size_t depth);
     void Close(Level& level);
     void Limit(std::size_t room);

@@ -1,5 +1,7 @@
 #include "engine/Scan.h"
 
+#include <unordered_map>
+
 #include "engine/DescentPath.h"
 #include "engine/ScanUntil.h"
 
@@ -43,8 +45,15 @@ private:
 struct Frame {
     std::uint32_t node;  // FolderTree::kNone for the root, which has no node
     Chain children;
-    std::uint32_t next = 0;  // the next of `children` to look at for descent
-    FileCount files = 0;     // kept files found so far in and below this folder
+    std::uint32_t next = 0;   // the next of `children` to look at for descent
+    FileCount files = 0;      // kept files found so far in and below this folder
+    std::uint32_t ahead = 0;  // the next of `children` to consider for reading ahead
+};
+
+// The open folder and pending listing of a folder read ahead of the walk.
+struct ReadAhead {
+    OpenFolder folder;
+    std::shared_ptr<ListingPool::Job> job;
 };
 
 // Depth-first scan with an explicit stack, so the depth of a tree costs heap, not call stack.
@@ -54,23 +63,37 @@ public:
             const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
             const ScanOptions& options, const std::atomic<bool>* stop)
         : fileSystem_(fileSystem),
-          path_(fileSystem, root,
-                options.openFolderLimit != 0 ? options.openFolderLimit
-                                             : fileSystem.OpenFolderLimit()),
+          readAhead_(options.pool ? options.readAhead : 0),
+          path_(fileSystem, root, PathLimit(options, fileSystem, readAhead_)),
           tree_(tree),
           filter_(ignore),
           failures_(failures),
           progress_(options.progress),
           side_(options.side),
-          stop_(stop) {}
+          stop_(stop),
+          pool_(options.pool) {}
+    ~Scanner();
 
     FileCount Run();
 
 private:
-    void List(std::uint32_t node);
+    // What the descent path may keep open: the scan's share, less the folders read ahead.
+    static std::size_t PathLimit(const ScanOptions& options, FileSystem& fileSystem,
+                                 std::size_t& readAhead) {
+        const std::size_t limit =
+            options.openFolderLimit != 0 ? options.openFolderLimit : fileSystem.OpenFolderLimit();
+        readAhead = std::min(readAhead, limit / 4);  // none under a tight descriptor limit
+        return limit - readAhead;
+    }
+
+    void List(std::uint32_t node, ListedFolder* listed);
     void Leave();
+    void ReadAheadOfWalk();
+    int EnterChild(std::uint32_t child, std::string_view name);
+    void Finish(ReadAhead& ahead);
 
     FileSystem& fileSystem_;
+    std::size_t readAhead_;
     DescentPath path_;
     FolderTree& tree_;
     SkipFilter filter_;
@@ -79,8 +102,75 @@ private:
     RunProgress* progress_;
     RunProgress::SideIndex side_;
     const std::atomic<bool>* stop_;
+    ListingPool* pool_;
+    std::unordered_map<std::uint32_t, ReadAhead> ahead_;  // by node
     FileCount rootFiles_ = 0;
 };
+
+// Folders read ahead and never entered (a stop, a failure) are waited for and closed.
+Scanner::~Scanner() {
+    for (auto& [node, ahead] : ahead_) {
+        Finish(ahead);
+    }
+}
+
+void Scanner::Finish(ReadAhead& ahead) {
+    pool_->Take(*ahead.job);
+    fileSystem_.Close(ahead.folder);
+}
+
+// Opens the folders the walk will enter next, as far as the read-ahead allows, and has the
+// pool list them: the children of the deepest folder first, which the walk enters first.
+void Scanner::ReadAheadOfWalk() {
+    for (std::size_t level = frames_.size(); level-- > 0 && ahead_.size() < readAhead_;) {
+        Frame& frame = frames_[level];
+        const OpenFolder* parent = path_.OpenAt(level);
+        if (!parent) {
+            continue;
+        }
+        while (frame.ahead < frame.children.count && ahead_.size() < readAhead_) {
+            const std::uint32_t child = frame.children.first + frame.ahead++;
+            // Links to folders are left to the walk: in a dense graph of links most are refused,
+            // and listing them ahead would be work thrown away.
+            if (!tree_[child].isFolder || tree_[child].throughLink || frame.ahead <= frame.next) {
+                continue;
+            }
+            OpenFolder opened;
+            if (fileSystem_.OpenChild(*parent, tree_.Name(tree_[child]), opened) != 0) {
+                continue;  // the walk finds out again when it gets there, and reports it
+            }
+            ahead_.emplace(child, ReadAhead{opened, pool_->Submit(opened, filter_)});
+        }
+    }
+}
+
+// Enters a child of the deepest folder, taking over its read-ahead when there is one.
+int Scanner::EnterChild(std::uint32_t child, std::string_view name) {
+    const bool throughLink = tree_[child].throughLink;
+    const auto found = ahead_.find(child);
+    if (found == ahead_.end()) {
+        if (const auto refusal = path_.Enter(name, throughLink)) {
+            failures_.push_back(
+                {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+            return refusal.error;
+        }
+        List(child, nullptr);
+        return 0;
+    }
+    ReadAhead ahead = found->second;
+    ahead_.erase(found);
+    ListedFolder& listed = pool_->Take(*ahead.job);
+    if (listed.exception) {
+        fileSystem_.Close(ahead.folder);
+        std::rethrow_exception(listed.exception);
+    }
+    if (const auto refusal = path_.Adopt(name, ahead.folder, throughLink)) {
+        failures_.push_back({path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        return refusal.error;
+    }
+    List(child, &listed);
+    return 0;
+}
 
 FileCount Scanner::Run() {
     if (const int error = path_.Start()) {
@@ -88,7 +178,7 @@ FileCount Scanner::Run() {
         tree_.root = {tree_.NodeCount(), 0};
         return 0;
     }
-    List(FolderTree::kNone);
+    List(FolderTree::kNone, nullptr);
     tree_.root = frames_.front().children;
 
     while (!frames_.empty()) {
@@ -104,26 +194,23 @@ FileCount Scanner::Run() {
             continue;
         }
         const std::uint32_t child = top.children.first + top.next++;
-        const std::string_view name = tree_.Name(tree_[child]);
-        if (const auto refusal = path_.Enter(name, tree_[child].throughLink)) {
-            failures_.push_back(
-                {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
-            continue;
-        }
-        List(child);
+        EnterChild(child, tree_.Name(tree_[child]));
     }
     return rootFiles_;
 }
 
-// Lists the folder just entered: its kept entries become one chain.
-void Scanner::List(std::uint32_t node) {
-    frames_.push_back(Frame{node, {}, 0, 0});
+// Lists the folder just entered, or takes the listing read ahead for it: its kept entries
+// become one chain.
+void Scanner::List(std::uint32_t node, ListedFolder* listed) {
+    frames_.push_back(Frame{node, {}, 0, 0, 0});
     Frame& frame = frames_.back();
     TreeSink sink(tree_, path_, failures_);
     const std::uint32_t first = tree_.NodeCount();
     int error;
-    const OpenFolder* folder = path_.Top(error);
-    if (folder) {
+    if (listed) {
+        listed->Replay(sink);
+        error = listed->error;
+    } else if (const OpenFolder* folder = path_.Top(error)) {
         error = fileSystem_.List(*folder, filter_, sink);
     }
     frame.children = {first, tree_.NodeCount() - first};
@@ -142,6 +229,9 @@ void Scanner::List(std::uint32_t node) {
     }
     if (error != 0) {
         failures_.push_back({path_.Path(), error, FailureKind::CannotList});
+    }
+    if (pool_) {
+        ReadAheadOfWalk();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/FileSystem.h"
 #include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
+#include "engine/ListingPool.h"
 #include "engine/RunProgress.h"
 
 namespace parvex {
@@ -41,6 +42,16 @@ struct ScanOptions {
     // ComparisonCancelled.
     RunProgress* progress = nullptr;
     RunProgress::SideIndex side = RunProgress::kPrimary;
+    // Threads that list folders ahead of the two walks of a comparison (0: each walk lists
+    // its own folders), and how many folders each walk keeps opened ahead of itself. The
+    // result is the same either way. See CompareFolders for how the defaults were chosen.
+    std::size_t listingThreads = kDefaultListingThreads;
+    std::size_t readAhead = kDefaultReadAhead;
+    // The pool those threads form; CompareFolders sets it for its scans.
+    ListingPool* pool = nullptr;
+
+    static constexpr std::size_t kDefaultListingThreads = 2;
+    static constexpr std::size_t kDefaultReadAhead = 32;
 };
 
 // Scans `root` into `tree`: every entry below it except names beginning with a full stop and

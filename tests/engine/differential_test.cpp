@@ -115,8 +115,11 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         fs.AddRoot(primaryRoot, std::move(primary));
         fs.AddRoot("/s", std::move(secondary));
         const auto& ignore = ignoreLists[generate.Pick(ignoreLists.size())];
+        // Few open folders (reopened by name), or room to read folders ahead on 0 to 3 threads.
         ScanOptions options;
-        options.openFolderLimit = 1 + generate.Pick(4);
+        options.openFolderLimit = generate.Chance(0.5) ? 1 + generate.Pick(4) : 64;
+        options.listingThreads = generate.Pick(4);
+        options.readAhead = 1 + generate.Pick(16);
 
         std::vector<ListingFailure> failures;
         const ComparisonResult result = CompareFolders(
@@ -273,6 +276,8 @@ TEST(CompareFoldersDifferential, FaultsAtRandomPointsAreReportedAndNothingElseCh
         const FaultPlan plan(seed, generate.Chance(0.3));
         ScanOptions options;
         options.openFolderLimit = generate.Pick(4);  // 0: the file system's
+        options.listingThreads = generate.Pick(3);
+        options.readAhead = 1 + generate.Pick(8);
 
         std::atomic<bool> outOfMemory = false;
         FaultyFileSystem faulty(

@@ -1,0 +1,120 @@
+#include "engine/ListingPool.h"
+
+namespace parvex {
+namespace {
+
+class BufferSink final : public EntrySink {
+public:
+    explicit BufferSink(ListedFolder& listed) : listed_(listed) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        listed_.entries.push_back(
+            {listed_.names.size(), static_cast<std::uint32_t>(name.size()), kind, size});
+        listed_.names += name;
+    }
+    void Unexamined(std::string_view name, int error) override {
+        listed_.unexamined.push_back({std::string(name), error});
+    }
+
+private:
+    ListedFolder& listed_;
+};
+
+}  // namespace
+
+void ListedFolder::Replay(EntrySink& sink) const {
+    for (const Entry& entry : entries) {
+        sink.Add(std::string_view(names).substr(entry.nameOffset, entry.nameLength), entry.kind,
+                 entry.size);
+    }
+    for (const Unexamined& entry : unexamined) {
+        sink.Unexamined(entry.name, entry.error);
+    }
+}
+
+ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads) : fileSystem_(fileSystem) {
+    try {
+        for (std::size_t i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { Work(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked: the walks list what nobody else does.
+    }
+}
+
+ListingPool::~ListingPool() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) {
+        thread.join();
+    }
+}
+
+std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& folder,
+                                                      const NameFilter& filter) {
+    auto job = std::make_shared<Job>(folder, filter);
+    bool wake;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job);
+        wake = idle_ > 0;
+    }
+    if (wake) {
+        work_.notify_one();
+    }
+    return job;
+}
+
+ListedFolder& ListingPool::Take(Job& job) {
+    std::unique_lock lock(mutex_);
+    if (job.state_ == Job::State::Queued) {
+        job.state_ = Job::State::Running;  // a thread that finds it in the queue passes it by
+        lock.unlock();
+        Run(fileSystem_, job);
+        lock.lock();
+        job.state_ = Job::State::Done;
+    }
+    job.awaited_ = true;
+    done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
+    return job.result_;
+}
+
+void ListingPool::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        --idle_;
+        if (stopping_) {
+            return;
+        }
+        // The newest first: the walk enters the oldest next and lists it itself if nobody has
+        // started it, so the threads work on what the walk needs later and it rarely waits.
+        const std::shared_ptr<Job> job = std::move(queue_.back());
+        queue_.pop_back();
+        if (job->state_ != Job::State::Queued) {
+            continue;
+        }
+        job->state_ = Job::State::Running;
+        lock.unlock();
+        Run(fileSystem_, *job);
+        lock.lock();
+        job->state_ = Job::State::Done;
+        if (job->awaited_) {
+            done_.notify_all();
+        }
+    }
+}
+
+void ListingPool::Run(FileSystem& fileSystem, Job& job) {
+    try {
+        BufferSink sink(job.result_);
+        job.result_.error = fileSystem.List(job.folder, job.filter, sink);
+    } catch (...) {
+        job.result_.exception = std::current_exception();
+    }
+}
+
+}  // namespace parvex
