@@ -279,7 +279,7 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
     }
     std::optional<ListingPool> pool;
     if (options.listingThreads > 0 && options.readAhead > 0) {
-        pool.emplace(fileSystem, options.listingThreads);
+        pool.emplace(fileSystem, options.listingThreads, options.readAheadAlways);
         primaryOptions.pool = &*pool;
     }
     ScanOptions secondaryOptions = primaryOptions;

@@ -1,7 +1,19 @@
 #include "engine/ListingPool.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 namespace parvex {
 namespace {
+
+// How often this thread has gone to sleep waiting for something: a listing served from memory
+// never does; one that waits for a disk, a network or a file-system daemon does. Being
+// preempted by another busy thread does not count.
+long Waits() {
+    rusage usage;
+    return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
 
 class BufferSink final : public EntrySink {
 public:
@@ -31,7 +43,8 @@ void ListedFolder::Replay(EntrySink& sink) const {
     }
 }
 
-ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads) : fileSystem_(fileSystem) {
+ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads, bool always)
+    : fileSystem_(fileSystem), always_(always) {
     try {
         for (std::size_t i = 0; i < threads; ++i) {
             threads_.emplace_back([this] { Work(); });
@@ -52,6 +65,30 @@ ListingPool::~ListingPool() {
     }
 }
 
+// One listing in sixteen is measured while the file system is fast: enough to notice it
+// turning slow within a few dozen folders, and a system call too few to show.
+int ListingPool::ListSampled(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
+    if (sampled_.fetch_add(1, std::memory_order_relaxed) % 16 != 0 && !Slow()) {
+        return fileSystem_.List(folder, filter, sink);
+    }
+    const long waitsBefore = Waits();
+    const int error = fileSystem_.List(folder, filter, sink);
+    Note(Waits() > waitsBefore);
+    return error;
+}
+
+void ListingPool::Note(bool waited) {
+    constexpr int kBound = 64;
+    int now = waiting_.load(std::memory_order_relaxed);
+    while (!waiting_.compare_exchange_weak(
+        now, std::clamp(now + (waited ? 1 : -1), -kBound, kBound), std::memory_order_relaxed)) {
+    }
+    if (waited && now <= 0) {
+        std::lock_guard lock(mutex_);  // so no thread misses the change between check and wait
+        work_.notify_all();
+    }
+}
+
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& folder,
                                                       const NameFilter& filter) {
     auto job = std::make_shared<Job>(folder, filter);
@@ -59,7 +96,7 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& folder,
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
-        wake = idle_ > 0;
+        wake = idle_ > 0 && Slow();
     }
     if (wake) {
         work_.notify_one();
@@ -72,7 +109,7 @@ ListedFolder& ListingPool::Take(Job& job) {
     if (job.state_ == Job::State::Queued) {
         job.state_ = Job::State::Running;  // a thread that finds it in the queue passes it by
         lock.unlock();
-        Run(fileSystem_, job);
+        Run(job);
         lock.lock();
         job.state_ = Job::State::Done;
     }
@@ -85,7 +122,7 @@ void ListingPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stopping_ || (!queue_.empty() && Slow()); });
         --idle_;
         if (stopping_) {
             return;
@@ -99,7 +136,7 @@ void ListingPool::Work() {
         }
         job->state_ = Job::State::Running;
         lock.unlock();
-        Run(fileSystem_, *job);
+        Run(*job);
         lock.lock();
         job->state_ = Job::State::Done;
         if (job->awaited_) {
@@ -108,13 +145,16 @@ void ListingPool::Work() {
     }
 }
 
-void ListingPool::Run(FileSystem& fileSystem, Job& job) {
+// Lists one folder, and notes whether it waited for the file system.
+void ListingPool::Run(Job& job) {
+    const long waitsBefore = Waits();
     try {
         BufferSink sink(job.result_);
-        job.result_.error = fileSystem.List(job.folder, job.filter, sink);
+        job.result_.error = fileSystem_.List(job.folder, job.filter, sink);
     } catch (...) {
         job.result_.exception = std::current_exception();
     }
+    Note(Waits() > waitsBefore);
 }
 
 }  // namespace parvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,18 +38,31 @@ struct ListedFolder {
     void Replay(EntrySink& sink) const;
 };
 
-// Threads that list folders opened by a walk, so that the system calls of many folders run at
-// once: every core works whatever the shape of the trees, and on a slow file system several
-// requests are in flight. A walk that needs a listing nobody has started yet runs it itself,
-// so a walk never waits on a queue.
+// Threads that list folders opened ahead of the walks, so that on a slow file system (a
+// network share, a slow bus, a cold disk) many requests are in flight instead of one. A walk
+// that needs a listing nobody has started yet runs it itself, so it never waits on a queue.
+//
+// The threads work only while listings wait for the file system. While listings are served
+// from memory the walks list alone: measured on a 2-core machine, threads listing beside the
+// walks made a warm 1,000,000-entry comparison slower (more time in the kernel), a lopsided
+// one included. The walks sample their own listings so that the pool notices when the file
+// system turns slow.
 class ListingPool {
 public:
     class Job;
 
-    ListingPool(FileSystem& fileSystem, std::size_t threads);
+    // `threads`: how many list at once on a slow file system. `always`: as if the file system
+    // were always slow (tests of the read-ahead use it on memory).
+    ListingPool(FileSystem& fileSystem, std::size_t threads, bool always = false);
     ~ListingPool();
     ListingPool(const ListingPool&) = delete;
     ListingPool& operator=(const ListingPool&) = delete;
+
+    // True while recent listings waited for the file system: reading ahead pays.
+    bool Slow() const { return always_ || waiting_.load(std::memory_order_relaxed) > 0; }
+    // Lists a folder for a walk that did not read it ahead, now and then noting whether the
+    // listing waited.
+    int ListSampled(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink);
 
     // Queues the listing of an open folder; the filter must outlive the job.
     std::shared_ptr<Job> Submit(const OpenFolder& folder, const NameFilter& filter);
@@ -57,14 +71,20 @@ public:
 
 private:
     void Work();
-    static void Run(FileSystem& fileSystem, Job& job);
+    void Run(Job& job);
+    void Note(bool waited);
 
     FileSystem& fileSystem_;
+    const bool always_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_;
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
+    // Listings that waited, less those that did not, within bounds: above zero the file
+    // system is slow.
+    std::atomic<int> waiting_ = 0;
+    std::atomic<unsigned> sampled_ = 0;
     std::vector<std::thread> threads_;
 };
 

@@ -211,7 +211,8 @@ void Scanner::List(std::uint32_t node, ListedFolder* listed) {
         listed->Replay(sink);
         error = listed->error;
     } else if (const OpenFolder* folder = path_.Top(error)) {
-        error = fileSystem_.List(*folder, filter_, sink);
+        error = pool_ ? pool_->ListSampled(*folder, filter_, sink)
+                      : fileSystem_.List(*folder, filter_, sink);
     }
     frame.children = {first, tree_.NodeCount() - first};
     if (progress_) {
@@ -230,7 +231,7 @@ void Scanner::List(std::uint32_t node, ListedFolder* listed) {
     if (error != 0) {
         failures_.push_back({path_.Path(), error, FailureKind::CannotList});
     }
-    if (pool_) {
+    if (pool_ && pool_->Slow()) {
         ReadAheadOfWalk();
     }
 }

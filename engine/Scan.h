@@ -42,15 +42,17 @@ struct ScanOptions {
     // ComparisonCancelled.
     RunProgress* progress = nullptr;
     RunProgress::SideIndex side = RunProgress::kPrimary;
-    // Threads that list folders ahead of the two walks of a comparison (0: each walk lists
-    // its own folders), and how many folders each walk keeps opened ahead of itself. The
-    // result is the same either way. See CompareFolders for how the defaults were chosen.
+    // Threads that list folders ahead of the two walks of a comparison while the file system
+    // is slow (0: the walks list alone), and how many folders each walk keeps opened ahead of
+    // itself. The result is the same either way. See ListingPool for when they work.
     std::size_t listingThreads = kDefaultListingThreads;
     std::size_t readAhead = kDefaultReadAhead;
+    // Read ahead whatever the file system's speed, not only while it is slow: for tests.
+    bool readAheadAlways = false;
     // The pool those threads form; CompareFolders sets it for its scans.
     ListingPool* pool = nullptr;
 
-    static constexpr std::size_t kDefaultListingThreads = 2;
+    static constexpr std::size_t kDefaultListingThreads = 16;
     static constexpr std::size_t kDefaultReadAhead = 32;
 };
 

@@ -120,6 +120,7 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         options.openFolderLimit = generate.Chance(0.5) ? 1 + generate.Pick(4) : 64;
         options.listingThreads = generate.Pick(4);
         options.readAhead = 1 + generate.Pick(16);
+        options.readAheadAlways = generate.Chance(0.8);
 
         std::vector<ListingFailure> failures;
         const ComparisonResult result = CompareFolders(
@@ -278,6 +279,7 @@ TEST(CompareFoldersDifferential, FaultsAtRandomPointsAreReportedAndNothingElseCh
         options.openFolderLimit = generate.Pick(4);  // 0: the file system's
         options.listingThreads = generate.Pick(3);
         options.readAhead = 1 + generate.Pick(8);
+        options.readAheadAlways = generate.Chance(0.8);
 
         std::atomic<bool> outOfMemory = false;
         FaultyFileSystem faulty(

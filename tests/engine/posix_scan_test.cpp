@@ -253,3 +253,38 @@ TEST(PosixCompare, TenThousandLevelsDeep) {
 
 }  // namespace
 }  // namespace parvex::test
+
+namespace parvex::test {
+namespace {
+
+// Folders listed ahead of the walk on several threads give the walk's own result, also on a
+// deep tree under a small descriptor budget.
+TEST(PosixCompare, ReadAheadGivesTheSameResult) {
+    TempTree t;
+    MakeWorkedExample(t);
+    t.DeepChain("p/deep", 300, "d", "f", 1);
+    t.DeepChain("s/deep", 300, "d", "f", 2);
+    for (int i = 0; i < 50; ++i) {
+        t.File("p/wide/f" + std::to_string(i) + "/x", i);
+        t.File("s/wide/f" + std::to_string(i) + "/x", i % 7 ? i : 0);
+    }
+    const auto compare = [&](bool readAhead, std::size_t openFolderLimit) {
+        ScanOptions options;
+        options.readAheadAlways = readAhead;
+        options.listingThreads = readAhead ? 3 : 0;
+        options.openFolderLimit = openFolderLimit;
+        std::vector<ListingFailure> failures;
+        const ComparisonResult result = CompareFolders(
+            t / "p", t / "s", kDefaultIgnore,
+            [&](const ListingFailure& failure) { failures.push_back(failure); },
+            fs::SystemFileSystem(), options);
+        return Pairs(result) + " / " + std::to_string(result.primaryFileCount) + " " +
+               std::to_string(result.secondaryFileCount) + " / " + Failures(failures);
+    };
+    const std::string walkAlone = compare(false, 0);
+    EXPECT_EQ(compare(true, 0), walkAlone);
+    EXPECT_EQ(compare(true, 16), walkAlone);
+}
+
+}  // namespace
+}  // namespace parvex::test
