@@ -118,6 +118,16 @@ ListedFolder& ListingPool::Take(Job& job) {
     return job.result_;
 }
 
+void ListingPool::Abandon(Job& job) {
+    std::unique_lock lock(mutex_);
+    if (job.state_ == Job::State::Queued) {
+        job.state_ = Job::State::Done;  // a thread that finds it in the queue passes it by
+        return;
+    }
+    job.awaited_ = true;
+    done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
+}
+
 void ListingPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {

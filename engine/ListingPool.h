@@ -68,6 +68,9 @@ public:
     std::shared_ptr<Job> Submit(const OpenFolder& folder, const NameFilter& filter);
     // The job's listing: run here if no thread has started it, else waited for.
     ListedFolder& Take(Job& job);
+    // Drops a job the walk no longer needs: one that has not started never will; one that has
+    // is waited for, so its folder can be closed.
+    void Abandon(Job& job);
 
 private:
     void Work();

@@ -115,7 +115,7 @@ Scanner::~Scanner() {
 }
 
 void Scanner::Finish(ReadAhead& ahead) {
-    pool_->Take(*ahead.job);
+    pool_->Abandon(*ahead.job);
     fileSystem_.Close(ahead.folder);
 }
 
