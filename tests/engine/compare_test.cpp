@@ -15,7 +15,6 @@
 namespace parvex::test {
 namespace {
 
-const std::vector<std::string> kDefaultIgnore = {"Thumbs.db"};
 
 struct Outcome {
     ComparisonResult result;

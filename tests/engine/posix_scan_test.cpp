@@ -21,7 +21,6 @@
 namespace parvex::test {
 namespace {
 
-const std::vector<std::string> kDefaultIgnore = {"Thumbs.db"};
 
 // The real file system, noting the name of every folder it is asked to open below a root.
 struct RecordingFileSystem {

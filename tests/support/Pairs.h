@@ -4,8 +4,12 @@
 
 #include "cli/DifferenceCode.h"
 #include "engine/Compare.h"
+#include "engine/IgnoreSnapshot.h"
 
 namespace parvex::test {
+
+// The ignore list both programs start with.
+inline const std::vector<std::string> kDefaultIgnore = {kDefaultIgnoredName};
 
 // "RS a.txt | RD1 docs/old": a difference list as one readable line, for expectations and
 // for failure messages that show both sides.
