@@ -5,6 +5,11 @@
 
 namespace parvex::fs {
 
+// The length of the valid UTF-8 sequence at the start of `s` (non-empty), with the code point
+// it encodes, or 0 when it is not one: overlong forms, surrogates and code points above
+// U+10FFFF are not valid.
+std::size_t Utf8SequenceLength(std::string_view s, char32_t& codePoint);
+
 // File names on Linux are bytes, not text. For display they are decoded as UTF-8, and every
 // byte that is not part of valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80).
 // Valid UTF-8 never decodes to a surrogate, so DisplayToNative(NativeToDisplay(x)) == x for
