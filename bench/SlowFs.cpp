@@ -7,16 +7,20 @@
 //   parvex-slowfs [--delay-ms MS] SOURCE MOUNTPOINT [FUSE options, e.g. -f -o max_threads=64]
 //
 // MS (default 1, may be fractional) is the delay of every lookup, getattr and readdir.
+// SIGUSR1 writes to standard error how many such requests came since the last SIGUSR1 and
+// how many were in flight at most, and starts counting afresh: how parallel a walker is.
 
 #define FUSE_USE_VERSION 312  // 3.12: max_threads on the command line
 #include <fuse3/fuse.h>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -37,8 +41,32 @@ const char* Relative(const char* path) {
     return path[1] == '\0' ? "." : path + 1;
 }
 
+std::atomic<long> gRequests{0};
+std::atomic<int> gInFlight{0};
+std::atomic<int> gMostInFlight{0};
+
 void Wait() {
+    gRequests.fetch_add(1, std::memory_order_relaxed);
+    const int now = gInFlight.fetch_add(1) + 1;
+    for (int most = gMostInFlight.load(); now > most;) {
+        if (gMostInFlight.compare_exchange_weak(most, now)) {
+            break;
+        }
+    }
     std::this_thread::sleep_for(gDelay);
+    gInFlight.fetch_sub(1);
+}
+
+// Runs on a thread of its own, so the report needs no async-signal-safe printing.
+void ReportOnSignal(sigset_t signals) {
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) {
+            return;
+        }
+        std::fprintf(stderr, "requests %ld, at most %d in flight\n", gRequests.exchange(0),
+                     gMostInFlight.exchange(0));
+    }
 }
 
 // An open folder and where its reading stands, so the next readdir goes on from there.
@@ -62,6 +90,10 @@ void* Init(fuse_conn_info* conn, fuse_config* cfg) {
     cfg->readdir_ino = 1;
     // Without readdirplus a listing carries no attributes, so a stat after it is a lookup.
     conn->want &= ~(FUSE_CAP_READDIRPLUS | FUSE_CAP_READDIRPLUS_AUTO);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGUSR1);
+    std::thread(ReportOnSignal, signals).detach();
     // Without it the kernel lets one lookup or readdir at a time into each folder.
     if ((conn->capable & FUSE_CAP_PARALLEL_DIROPS) != 0) {
         conn->want |= FUSE_CAP_PARALLEL_DIROPS;
@@ -204,6 +236,13 @@ int main(int argc, char** argv) {
     operations.read = Read;
     operations.release = Release;
     operations.statfs = StatFs;
+
+    // Blocked before libfuse starts its threads, so only the reporting thread, started by
+    // Init (after libfuse may have forked into the background), takes it.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     // argv[0], the mount point and any FUSE options follow; the mirror is read-only.
     std::vector<char*> fuseArgs = {argv[0]};
