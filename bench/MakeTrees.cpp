@@ -12,6 +12,12 @@
 //   wide       one folder holding every entry
 //   chain      a chain of ENTRIES folders, each holding one file
 //   disjoint   two realistic trees with no name in common
+//   lopsided   a realistic PRIMARY against an empty SECONDARY
+//   lopsided-10  a realistic PRIMARY against a copy holding about 10 % of its files (and the
+//              folders above them), unchanged, so what is on both sides matches
+//   wide-empty one folder holding every entry, against an empty SECONDARY
+//
+// For the last three, R plays no part.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +119,28 @@ public:
             }
         }
         return copy;
+    }
+
+    // Keeps about `share` of the files, every folder on the way to one and about `share` of
+    // the others, names and sizes unchanged. Null when the folder is not kept.
+    std::unique_ptr<Node> Sample(const Node& original, double share) {
+        auto copy = std::make_unique<Node>();
+        copy->name = original.name;
+        copy->isFolder = original.isFolder;
+        copy->size = original.size;
+        for (const auto& child : original.children) {
+            if (child->isFolder) {
+                if (auto kept = Sample(*child, share)) {
+                    copy->children.push_back(std::move(kept));
+                }
+            } else if (Chance(share)) {
+                auto kept = std::make_unique<Node>();
+                kept->name = child->name;
+                kept->size = child->size;
+                copy->children.push_back(std::move(kept));
+            }
+        }
+        return copy->children.empty() && !Chance(share) ? nullptr : std::move(copy);
     }
 
 private:
@@ -228,6 +256,21 @@ int main(int argc, char** argv) {
     } else if (shape == "disjoint") {
         primary = generator.Realistic(entries);
         secondary = generator.Realistic(entries);  // fresh names: nothing in common
+    } else if (shape == "lopsided") {
+        primary = generator.Realistic(entries);
+        secondary = std::make_unique<Node>();
+        secondary->isFolder = true;
+    } else if (shape == "lopsided-10") {
+        primary = generator.Realistic(entries);
+        secondary = generator.Sample(*primary, 0.1);
+        if (!secondary) {
+            secondary = std::make_unique<Node>();
+            secondary->isFolder = true;
+        }
+    } else if (shape == "wide-empty") {
+        primary = generator.Wide(entries);
+        secondary = std::make_unique<Node>();
+        secondary->isFolder = true;
     } else {
         std::fprintf(stderr, "parvex-make-trees: unknown shape '%s'\n", shape.c_str());
         return 2;
