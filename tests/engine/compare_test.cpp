@@ -15,7 +15,6 @@
 namespace parvex::test {
 namespace {
 
-
 struct Outcome {
     ComparisonResult result;
     std::vector<ListingFailure> failures;

@@ -21,7 +21,6 @@
 namespace parvex::test {
 namespace {
 
-
 // The real file system, noting the name of every folder it is asked to open below a root.
 struct RecordingFileSystem {
     std::vector<std::string> opened;
