@@ -46,28 +46,8 @@ bool WriteOut(const char* text) {
 }
 
 void ReportFailure(const ListingFailure& failure) {
-    const std::string path = cli::QuotedName(failure.folder);
-    switch (failure.kind) {
-        case FailureKind::CannotList:
-            std::fprintf(stderr, "parvex-diff: cannot list %s: %s\n", path.c_str(),
-                         std::strerror(failure.error));
-            break;
-        case FailureKind::CannotExamine:
-            std::fprintf(stderr, "parvex-diff: cannot examine %s: %s\n", path.c_str(),
-                         std::strerror(failure.error));
-            break;
-        case FailureKind::FolderCycle:
-            std::fprintf(stderr,
-                         "parvex-diff: not entering %s: it contains itself (folder cycle)\n",
-                         path.c_str());
-            break;
-        case FailureKind::AlreadyEntered:
-            std::fprintf(stderr,
-                         "parvex-diff: not entering %s: a link inside a linked folder leads to a "
-                         "folder already entered that way\n",
-                         path.c_str());
-            break;
-    }
+    std::fprintf(stderr, "parvex-diff: %s\n",
+                 FailureMessage(failure, cli::QuotedName(failure.folder)).c_str());
 }
 
 int Compare(const cli::DiffOptions& options) {

@@ -1,5 +1,6 @@
 #include "engine/Scan.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/DescentPath.h"
@@ -89,7 +90,7 @@ private:
     void List(std::uint32_t node, ListedFolder* listed);
     void Leave();
     void ReadAheadOfWalk();
-    int EnterChild(std::uint32_t child, std::string_view name);
+    void EnterChild(std::uint32_t child, std::string_view name);
     void Finish(ReadAhead& ahead);
 
     FileSystem& fileSystem_;
@@ -144,32 +145,31 @@ void Scanner::ReadAheadOfWalk() {
     }
 }
 
-// Enters a child of the deepest folder, taking over its read-ahead when there is one.
-int Scanner::EnterChild(std::uint32_t child, std::string_view name) {
+// Enters a child of the deepest folder, taking over its read-ahead when there is one, and
+// lists it; a child that cannot be entered is reported.
+void Scanner::EnterChild(std::uint32_t child, std::string_view name) {
     const bool throughLink = tree_[child].throughLink;
-    const auto found = ahead_.find(child);
-    if (found == ahead_.end()) {
-        if (const auto refusal = path_.Enter(name, throughLink)) {
-            failures_.push_back(
-                {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
-            return refusal.error;
+    std::shared_ptr<ListingPool::Job> job;  // owns the listing read ahead until it is used
+    ListedFolder* listed = nullptr;
+    DescentPath::Refusal refusal;
+    if (const auto found = ahead_.find(child); found == ahead_.end()) {
+        refusal = path_.Enter(name, throughLink);
+    } else {
+        OpenFolder folder = found->second.folder;
+        job = std::move(found->second.job);
+        ahead_.erase(found);
+        listed = &pool_->Take(*job);
+        if (listed->exception) {
+            fileSystem_.Close(folder);
+            std::rethrow_exception(listed->exception);
         }
-        List(child, nullptr);
-        return 0;
+        refusal = path_.Adopt(name, folder, throughLink);
     }
-    ReadAhead ahead = found->second;
-    ahead_.erase(found);
-    ListedFolder& listed = pool_->Take(*ahead.job);
-    if (listed.exception) {
-        fileSystem_.Close(ahead.folder);
-        std::rethrow_exception(listed.exception);
-    }
-    if (const auto refusal = path_.Adopt(name, ahead.folder, throughLink)) {
+    if (refusal) {
         failures_.push_back({path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
-        return refusal.error;
+        return;
     }
-    List(child, &listed);
-    return 0;
+    List(child, listed);
 }
 
 FileCount Scanner::Run() {
@@ -260,6 +260,22 @@ FileCount ScanFolderUntil(const std::atomic<bool>& stop, FileSystem& fileSystem,
                           const std::string& root, FolderTree& tree, const IgnoreSnapshot& ignore,
                           std::vector<ListingFailure>& failures, const ScanOptions& options) {
     return Scanner(fileSystem, root, tree, ignore, failures, options, &stop).Run();
+}
+
+std::string FailureMessage(const ListingFailure& failure, std::string_view quotedPath) {
+    const std::string path(quotedPath);
+    switch (failure.kind) {
+        case FailureKind::CannotList:
+            break;
+        case FailureKind::CannotExamine:
+            return "cannot examine " + path + ": " + std::strerror(failure.error);
+        case FailureKind::FolderCycle:
+            return "not entering " + path + ": it contains itself (folder cycle)";
+        case FailureKind::AlreadyEntered:
+            return "not entering " + path +
+                   ": a link inside a linked folder leads to a folder already entered that way";
+    }
+    return "cannot list " + path + ": " + std::strerror(failure.error);
 }
 
 // Counted when asked: reported folders never overlap, so every node is counted at most once

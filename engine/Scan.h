@@ -33,6 +33,11 @@ struct ListingFailure {
     FailureKind kind = FailureKind::CannotList;
 };
 
+// One failure in words, for a person: "cannot list PATH: REASON", "not entering PATH: it
+// contains itself (folder cycle)", ... `quotedPath` is the failure's path as the caller quotes
+// it for where the line goes (a terminal, a window).
+std::string FailureMessage(const ListingFailure& failure, std::string_view quotedPath);
+
 struct ScanOptions {
     // Most folders kept open at once on the descent path; deeper ones are reopened from an
     // ancestor when needed, so a tree of any depth stays within the descriptor limit. 0: what

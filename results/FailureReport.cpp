@@ -35,18 +35,7 @@ std::string Outcome(const ListingFailure& failure) {
 }  // namespace
 
 std::string DescribeFailure(const ListingFailure& failure) {
-    switch (failure.kind) {
-        case FailureKind::CannotList:
-            break;
-        case FailureKind::CannotExamine:
-            return "cannot examine " + Quoted(failure.folder) + ": " + Reason(failure.error);
-        case FailureKind::FolderCycle:
-            return "not entering " + Quoted(failure.folder) + ": it contains itself (folder cycle)";
-        case FailureKind::AlreadyEntered:
-            return "not entering " + Quoted(failure.folder) +
-                   ": a link inside a linked folder leads to a folder already entered that way";
-    }
-    return "cannot list " + Quoted(failure.folder) + ": " + Reason(failure.error);
+    return FailureMessage(failure, Quoted(failure.folder));
 }
 
 std::string DescribeFailures(const std::vector<ListingFailure>& failures,
