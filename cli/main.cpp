@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -53,57 +54,71 @@ void ReportFailure(const ListingFailure& failure) {
 int Compare(const cli::DiffOptions& options) {
     bool failed = false;
     ComparisonResult result;
+    std::uint64_t differences = 0;
+    int writeError = 0;  // the first failed write's errno: later calls overwrite errno
     RunProgress progress;
     std::optional<cli::ProgressLine> progressLine;
     if (options.progress && isatty(STDERR_FILENO)) {
         progressLine.emplace(progress, stderr);
     }
+    const auto stopProgress = [&] {
+        if (progressLine) {
+            progressLine->Stop();  // failures and differences come once both scans are over
+        }
+    };
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ScanOptions scanOptions;
     scanOptions.progress = &progress;
     try {
+        // The pairs are written as the comparison finds them: a list of millions is never
+        // held in memory. After a failed write the rest are only counted.
         CompareFolders(
             result, options.primaryRoot, options.secondaryRoot, options.ignoreList,
             [&](const ListingFailure& failure) {
-                if (progressLine) {
-                    progressLine->Stop();  // failures come once both scans are over
-                }
+                stopProgress();
                 failed = true;
                 ReportFailure(failure);
+            },
+            [&](const Difference& pair) {
+                if (differences++ == 0) {
+                    stopProgress();
+                }
+                if (writeError == 0) {
+                    WritePair(pair, options.nulTerminated);
+                    writeError = std::ferror(stdout) ? errno : 0;
+                }
             },
             fs::SystemFileSystem(), scanOptions);
     } catch (const std::bad_alloc&) {
         // The engine has let go of its trees: there is memory again to say how far it got.
+        std::fflush(stdout);
         std::fputs("parvex-diff: out of memory\n", stderr);
         failed = true;
     } catch (const std::exception& failure) {
+        std::fflush(stdout);
         std::fprintf(stderr, "parvex-diff: %s\n", failure.what());
         failed = true;
     }
-    if (progressLine) {
-        progressLine->Stop();
-    }
+    stopProgress();
 
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    for (const Difference& pair : result.differences) {
-        if (std::ferror(stdout)) {
-            break;
-        }
-        WritePair(pair, options.nulTerminated);
+    if (writeError == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        writeError = errno;
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (writeError != 0) {
         std::fprintf(stderr, "parvex-diff: cannot write the differences: %s\n",
-                     std::strerror(errno));
+                     std::strerror(writeError));
         failed = true;
     }
     std::fprintf(stderr,
-                 "Primary: %" PRIu64 " files, Secondary: %" PRIu64 " files, %zu differences\n",
-                 result.primaryFileCount, result.secondaryFileCount, result.differences.size());
+                 "Primary: %" PRIu64 " files, Secondary: %" PRIu64 " files, %" PRIu64
+                 " differences\n",
+                 result.primaryFileCount, result.secondaryFileCount, differences);
 
     if (failed) {
         return cli::kTrouble;
     }
-    return result.differences.empty() ? cli::kNoDifferences : cli::kDifferences;
+    return differences == 0 ? cli::kNoDifferences : cli::kDifferences;
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ constexpr char kSeparator = '/';
 // the walk of the Primary folder's entries on top: the walk runs to its end, then the report.
 class Comparison {
 public:
-    Comparison(std::vector<Difference>& differences, const FolderTree& primary,
-               FolderTree& secondary, const RunProgress* progress)
-        : differences_(differences),
+    Comparison(const DifferenceSink& onDifference, const FolderTree& primary, FolderTree& secondary,
+               const RunProgress* progress)
+        : onDifference_(onDifference),
           primary_(primary),
           secondary_(secondary),
           progress_(progress) {}
@@ -59,7 +59,8 @@ private:
     void SetPath(std::size_t prefix, std::string_view name);
     void BuildIndex(Frame& frame);
 
-    std::vector<Difference>& differences_;
+    const DifferenceSink& onDifference_;
+    Difference difference_;  // lent to onDifference_; its path keeps its capacity
     const FolderTree& primary_;
     FolderTree& secondary_;
     const RunProgress* progress_;  // checked now and then, so a stop is not kept waiting
@@ -230,14 +231,24 @@ void Comparison::SetPath(std::size_t prefix, std::string_view name) {
 }
 
 void Comparison::AddDifference(Side side, DifferenceKind kind, FileCount files) {
-    differences_.push_back({side, kind, files, path_});
+    difference_.side = side;
+    difference_.kind = kind;
+    difference_.files = files;
+    difference_.path = path_;
+    onDifference_(difference_);
 }
 
 }  // namespace
 
+void CompareTrees(const DifferenceSink& onDifference, const FolderTree& primary,
+                  FolderTree& secondary, const RunProgress* progress) {
+    Comparison(onDifference, primary, secondary, progress).Run();
+}
+
 void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
                   FolderTree& secondary, const RunProgress* progress) {
-    Comparison(differences, primary, secondary, progress).Run();
+    CompareTrees([&](const Difference& difference) { differences.push_back(difference); }, primary,
+                 secondary, progress);
 }
 
 namespace {
@@ -267,8 +278,8 @@ void Report(const FailureSink& onFailure, const std::vector<ListingFailure>& pri
 
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
-                    const FailureSink& onFailure, FileSystem& fileSystem,
-                    const ScanOptions& options) {
+                    const FailureSink& onFailure, const DifferenceSink& onDifference,
+                    FileSystem& fileSystem, const ScanOptions& options) {
     result = {};
     const IgnoreSnapshot snapshot(ignoreList);
     FolderTree primary, secondary;
@@ -332,7 +343,17 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
         throw;
     }
     Report(onFailure, primaryFailures, secondaryFailures);
-    CompareTrees(result.differences, primary, secondary, options.progress);
+    CompareTrees(onDifference, primary, secondary, options.progress);
+}
+
+void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
+                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
+                    const FailureSink& onFailure, FileSystem& fileSystem,
+                    const ScanOptions& options) {
+    CompareFolders(
+        result, primaryRoot, secondaryRoot, ignoreList, onFailure,
+        [&](const Difference& difference) { result.differences.push_back(difference); }, fileSystem,
+        options);
 }
 
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,

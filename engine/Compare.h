@@ -38,6 +38,9 @@ struct ComparisonResult {
 
 // Receives the folders that could not be listed, Primary ones first, each side in scan order.
 using FailureSink = std::function<void(const ListingFailure&)>;
+// Receives the difference list one entry at a time, in reporting order. The entry is only
+// lent: a caller that prints the list as it comes never holds all of it.
+using DifferenceSink = std::function<void(const Difference&)>;
 
 // One comparison run: scans both roots (used exactly as given) with a snapshot of the ignore
 // list and matches entries by relative path. The two scans run at the same time; what the
@@ -57,10 +60,19 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const FailureSink& onFailure, FileSystem& fileSystem,
                     const ScanOptions& options = {});
 
+// The same run with the differences handed to `onDifference` as they are found, after every
+// failure has reached `onFailure`; `result.differences` stays empty.
+void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
+                    const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
+                    const FailureSink& onFailure, const DifferenceSink& onDifference,
+                    FileSystem& fileSystem, const ScanOptions& options = {});
+
 // Compares two scanned trees: the Primary walk and the final Secondary-only report, appended
 // to `differences`. Sets the matched flags of `secondary`. A cancelled `progress` throws
 // ComparisonCancelled.
 void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
+                  FolderTree& secondary, const RunProgress* progress = nullptr);
+void CompareTrees(const DifferenceSink& onDifference, const FolderTree& primary,
                   FolderTree& secondary, const RunProgress* progress = nullptr);
 
 }  // namespace parvex
