@@ -43,6 +43,8 @@ public:
     // The deepest folder, reopened if it was closed; null with `error` set when that fails.
     const OpenFolder* Top(int& error);
     const FolderId& TopId() const { return levels_.back().folder.id; }
+    // True when a folder of this identity is on the path: entering it would close a cycle.
+    bool OnPath(const FolderId& id) const { return onPath_.contains(id); }
     // The folder at `level` (0 the root) when it is open now, else null.
     const OpenFolder* OpenAt(std::size_t level) const {
         return level < levels_.size() && levels_[level].folder.IsOpen() ? &levels_[level].folder

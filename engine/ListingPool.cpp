@@ -65,6 +65,16 @@ ListingPool::~ListingPool() {
     }
 }
 
+bool ListingPool::Budget::TryTake() {
+    std::size_t now = open.load(std::memory_order_relaxed);
+    do {
+        if (now >= maxOpen) {
+            return false;
+        }
+    } while (!open.compare_exchange_weak(now, now + 1, std::memory_order_relaxed));
+    return true;
+}
+
 // One listing in sixteen is measured while the file system is fast: enough to notice it
 // turning slow within a few dozen folders, and a system call too few to show.
 int ListingPool::ListSampled(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
@@ -89,9 +99,18 @@ void ListingPool::Note(bool waited) {
     }
 }
 
-std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& folder,
-                                                      const NameFilter& filter) {
-    auto job = std::make_shared<Job>(folder, filter);
+std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& parent, std::string name,
+                                                      std::size_t depth, Budget& budget) {
+    if (!budget.TryTake()) {
+        return nullptr;
+    }
+    std::shared_ptr<Job> job;
+    try {
+        job = std::make_shared<Job>(parent, std::move(name), depth, budget);
+    } catch (...) {
+        budget.Give();
+        throw;
+    }
     bool wake;
     {
         std::lock_guard lock(mutex_);
@@ -115,17 +134,33 @@ ListedFolder& ListingPool::Take(Job& job) {
     }
     job.awaited_ = true;
     done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
+    job.budget.Give();  // its folder is the walk's now
     return job.result_;
 }
 
 void ListingPool::Abandon(Job& job) {
-    std::unique_lock lock(mutex_);
-    if (job.state_ == Job::State::Queued) {
-        job.state_ = Job::State::Done;  // a thread that finds it in the queue passes it by
-        return;
+    {
+        std::unique_lock lock(mutex_);
+        if (job.state_ == Job::State::Queued) {
+            job.state_ = Job::State::Done;  // a thread that finds it in the queue passes it by
+            job.budget.Give();
+            return;
+        }
+        job.awaited_ = true;
+        done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
     }
-    job.awaited_ = true;
-    done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
+    AbandonChildren(job);  // they open folders inside this one: first
+    fileSystem_.Close(job.result_.folder);
+    job.budget.Give();
+}
+
+void ListingPool::AbandonChildren(Job& job) {
+    for (auto& [index, child] : job.children_) {
+        if (child) {
+            Abandon(*child);
+        }
+    }
+    job.children_.clear();
 }
 
 void ListingPool::Work() {
@@ -137,10 +172,9 @@ void ListingPool::Work() {
         if (stopping_) {
             return;
         }
-        // The newest first: the walk enters the oldest next and lists it itself if nobody has
-        // started it, so the threads work on what the walk needs later and it rarely waits.
-        const std::shared_ptr<Job> job = std::move(queue_.back());
-        queue_.pop_back();
+        // The oldest first: the walks enter them next.
+        const std::shared_ptr<Job> job = std::move(queue_.front());
+        queue_.pop_front();
         if (job->state_ != Job::State::Queued) {
             continue;
         }
@@ -155,16 +189,49 @@ void ListingPool::Work() {
     }
 }
 
-// Lists one folder, and notes whether it waited for the file system.
+// Opens and lists one folder, and reads its subfolders ahead; notes whether that waited for
+// the file system.
 void ListingPool::Run(Job& job) {
     const long waitsBefore = Waits();
+    ListedFolder& result = job.result_;
     try {
-        BufferSink sink(job.result_);
-        job.result_.error = fileSystem_.List(job.folder, job.filter, sink);
+        result.openError = fileSystem_.OpenChild(job.parent, job.name, result.folder);
+        if (result.openError == 0) {
+            BufferSink sink(result);
+            result.error = fileSystem_.List(result.folder, job.budget.filter, sink);
+            ReadAheadOf(job);
+        }
     } catch (...) {
-        job.result_.exception = std::current_exception();
+        result.exception = std::current_exception();
     }
     Note(Waits() > waitsBefore);
+}
+
+// Links to folders are left to the walk: in a dense graph of links most are refused, and
+// listing them ahead would be work thrown away.
+void ListingPool::ReadAheadOf(Job& job) {
+    if (job.depth >= job.budget.maxDepth || !Slow()) {
+        return;
+    }
+    const std::vector<ListedFolder::Entry>& entries = job.result_.entries;
+    // Room first: a job submitted and not recorded would keep its folder open for good.
+    job.children_.reserve(std::min<std::size_t>(
+        job.budget.maxOpen, std::count_if(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.kind == EntryKind::Folder;
+        })));
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != EntryKind::Folder) {
+            continue;
+        }
+        const std::string_view name = std::string_view(job.result_.names)
+                                          .substr(entries[i].nameOffset, entries[i].nameLength);
+        std::shared_ptr<Job> child =
+            Submit(job.result_.folder, std::string(name), job.depth + 1, job.budget);
+        if (!child) {
+            return;
+        }
+        job.children_.emplace_back(i, std::move(child));
+    }
 }
 
 }  // namespace parvex

@@ -51,12 +51,6 @@ struct Frame {
     std::uint32_t ahead = 0;  // the next of `children` to consider for reading ahead
 };
 
-// The open folder and pending listing of a folder read ahead of the walk.
-struct ReadAhead {
-    OpenFolder folder;
-    std::shared_ptr<ListingPool::Job> job;
-};
-
 // Depth-first scan with an explicit stack, so the depth of a tree costs heap, not call stack.
 class Scanner {
 public:
@@ -65,7 +59,8 @@ public:
             const ScanOptions& options, const std::atomic<bool>* stop)
         : fileSystem_(fileSystem),
           readAhead_(options.pool ? options.readAhead : 0),
-          path_(fileSystem, root, PathLimit(options, fileSystem, readAhead_)),
+          pathLimit_(PathLimit(options, fileSystem, readAhead_)),
+          path_(fileSystem, root, pathLimit_),
           tree_(tree),
           filter_(ignore),
           failures_(failures),
@@ -78,23 +73,26 @@ public:
     FileCount Run();
 
 private:
-    // What the descent path may keep open: the scan's share, less the folders read ahead.
+    // What the descent path may keep open: the scan's share, less the folders read ahead, which
+    // get at most half of it.
     static std::size_t PathLimit(const ScanOptions& options, FileSystem& fileSystem,
                                  std::size_t& readAhead) {
         const std::size_t limit =
             options.openFolderLimit != 0 ? options.openFolderLimit : fileSystem.OpenFolderLimit();
-        readAhead = std::min(readAhead, limit / 4);  // none under a tight descriptor limit
+        readAhead = std::min(readAhead, limit / 2);
         return limit - readAhead;
     }
 
-    void List(std::uint32_t node, ListedFolder* listed);
+    void List(std::uint32_t node, ListingPool::Job* job);
     void Leave();
     void ReadAheadOfWalk();
+    void DropReadAhead();
+    void ClaimChildren(ListingPool::Job& job, std::uint32_t first);
     void EnterChild(std::uint32_t child, std::string_view name);
-    void Finish(ReadAhead& ahead);
 
     FileSystem& fileSystem_;
     std::size_t readAhead_;
+    std::size_t pathLimit_;
     DescentPath path_;
     FolderTree& tree_;
     SkipFilter filter_;
@@ -104,43 +102,52 @@ private:
     RunProgress::SideIndex side_;
     const std::atomic<bool>* stop_;
     ListingPool* pool_;
-    std::unordered_map<std::uint32_t, ReadAhead> ahead_;  // by node
+    // Jobs open folders at most as deep as the path may go without closing its shallowest.
+    ListingPool::Budget budget_{filter_, readAhead_, pathLimit_ - 1};
+    std::unordered_map<std::uint32_t, std::shared_ptr<ListingPool::Job>> ahead_;  // by node
     FileCount rootFiles_ = 0;
 };
 
 // Folders read ahead and never entered (a stop, a failure) are waited for and closed.
 Scanner::~Scanner() {
-    for (auto& [node, ahead] : ahead_) {
-        Finish(ahead);
+    DropReadAhead();
+}
+
+void Scanner::DropReadAhead() {
+    for (auto& [node, job] : ahead_) {
+        pool_->Abandon(*job);
     }
+    ahead_.clear();
 }
 
-void Scanner::Finish(ReadAhead& ahead) {
-    pool_->Abandon(*ahead.job);
-    fileSystem_.Close(ahead.folder);
-}
-
-// Opens the folders the walk will enter next, as far as the read-ahead allows, and has the
-// pool list them: the children of the deepest folder first, which the walk enters first.
+// Has the pool open and list the folders the walk will enter next, as far as the read-ahead
+// allows: the children of the deepest folder first, which the walk enters first. A job opens
+// its folder in a parent on the descent path, so only while the path closes none of its
+// folders: down to the depth where the descriptor limit makes it close the shallowest ones.
 void Scanner::ReadAheadOfWalk() {
-    for (std::size_t level = frames_.size(); level-- > 0 && ahead_.size() < readAhead_;) {
+    if (frames_.size() >= pathLimit_) {
+        return;
+    }
+    for (std::size_t level = frames_.size(); level-- > 0;) {
         Frame& frame = frames_[level];
         const OpenFolder* parent = path_.OpenAt(level);
         if (!parent) {
             continue;
         }
-        while (frame.ahead < frame.children.count && ahead_.size() < readAhead_) {
-            const std::uint32_t child = frame.children.first + frame.ahead++;
+        for (; frame.ahead < frame.children.count; ++frame.ahead) {
+            const std::uint32_t child = frame.children.first + frame.ahead;
             // Links to folders are left to the walk: in a dense graph of links most are refused,
             // and listing them ahead would be work thrown away.
-            if (!tree_[child].isFolder || tree_[child].throughLink || frame.ahead <= frame.next) {
+            if (!tree_[child].isFolder || tree_[child].throughLink || frame.ahead < frame.next ||
+                ahead_.contains(child)) {
                 continue;
             }
-            OpenFolder opened;
-            if (fileSystem_.OpenChild(*parent, tree_.Name(tree_[child]), opened) != 0) {
-                continue;  // the walk finds out again when it gets there, and reports it
+            auto job =
+                pool_->Submit(*parent, std::string(tree_.Name(tree_[child])), level + 1, budget_);
+            if (!job) {
+                return;  // the budget is spent: this child is considered again next time
             }
-            ahead_.emplace(child, ReadAhead{opened, pool_->Submit(opened, filter_)});
+            ahead_.emplace(child, std::move(job));
         }
     }
 }
@@ -149,27 +156,35 @@ void Scanner::ReadAheadOfWalk() {
 // lists it; a child that cannot be entered is reported.
 void Scanner::EnterChild(std::uint32_t child, std::string_view name) {
     const bool throughLink = tree_[child].throughLink;
+    if (frames_.size() + 1 > pathLimit_) {
+        DropReadAhead();  // entering closes the shallowest folder, maybe a job's parent
+    }
     std::shared_ptr<ListingPool::Job> job;  // owns the listing read ahead until it is used
     ListedFolder* listed = nullptr;
-    DescentPath::Refusal refusal;
-    if (const auto found = ahead_.find(child); found == ahead_.end()) {
-        refusal = path_.Enter(name, throughLink);
-    } else {
-        OpenFolder folder = found->second.folder;
-        job = std::move(found->second.job);
+    if (const auto found = ahead_.find(child); found != ahead_.end()) {
+        job = std::move(found->second);
         ahead_.erase(found);
         listed = &pool_->Take(*job);
+        if (listed->exception || listed->openError != 0 || path_.OnPath(listed->folder.id)) {
+            // Its subfolders' jobs open folders inside it: dropped before it is closed.
+            pool_->AbandonChildren(*job);
+        }
         if (listed->exception) {
-            fileSystem_.Close(folder);
+            fileSystem_.Close(listed->folder);
             std::rethrow_exception(listed->exception);
         }
-        refusal = path_.Adopt(name, folder, throughLink);
+        if (listed->openError != 0) {
+            job.reset();  // the walk tries again, and reports what it meets
+            listed = nullptr;
+        }
     }
+    const DescentPath::Refusal refusal =
+        listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
     if (refusal) {
         failures_.push_back({path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
         return;
     }
-    List(child, listed);
+    List(child, job.get());
 }
 
 FileCount Scanner::Run() {
@@ -201,15 +216,17 @@ FileCount Scanner::Run() {
 
 // Lists the folder just entered, or takes the listing read ahead for it: its kept entries
 // become one chain.
-void Scanner::List(std::uint32_t node, ListedFolder* listed) {
+void Scanner::List(std::uint32_t node, ListingPool::Job* job) {
     frames_.push_back(Frame{node, {}, 0, 0, 0});
     Frame& frame = frames_.back();
     TreeSink sink(tree_, path_, failures_);
     const std::uint32_t first = tree_.NodeCount();
     int error;
-    if (listed) {
-        listed->Replay(sink);
-        error = listed->error;
+    if (job) {
+        ClaimChildren(*job, first);
+        const ListedFolder& listed = job->Taken();
+        listed.Replay(sink);
+        error = listed.error;
     } else if (const OpenFolder* folder = path_.Top(error)) {
         error = pool_ ? pool_->ListSampled(*folder, filter_, sink)
                       : fileSystem_.List(*folder, filter_, sink);
@@ -233,6 +250,20 @@ void Scanner::List(std::uint32_t node, ListedFolder* listed) {
     }
     if (pool_ && pool_->Slow()) {
         ReadAheadOfWalk();
+    }
+}
+
+// The jobs of a folder's subfolders, read ahead by the job that listed it, become the walk's,
+// by the nodes its entries will have once appended from `first` on.
+void Scanner::ClaimChildren(ListingPool::Job& job, std::uint32_t first) {
+    try {
+        for (auto& [index, child] : job.Children()) {
+            ahead_.emplace(first + index, child);
+            child.reset();
+        }
+    } catch (...) {
+        pool_->AbandonChildren(job);  // those not claimed
+        throw;
     }
 }
 

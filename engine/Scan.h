@@ -47,9 +47,15 @@ struct ScanOptions {
     // ComparisonCancelled.
     RunProgress* progress = nullptr;
     RunProgress::SideIndex side = RunProgress::kPrimary;
-    // Threads that list folders ahead of the two walks of a comparison while the file system
-    // is slow (0: the walks list alone), and how many folders each walk keeps opened ahead of
-    // itself. The result is the same either way. See ListingPool for when they work.
+    // Threads that open and list folders ahead of the two walks of a comparison while the file
+    // system is slow (0: the walks list alone), and how many folders each walk may have opened
+    // ahead of itself (at most half of its share of open folders). The result is the same
+    // either way. See ListingPool for when they work.
+    //
+    // The defaults were measured on a file system that answers every request after 1 ms (a
+    // network share): with 16 threads and 32 folders the walks kept about 6 requests in flight
+    // on average, with 32 and 128 about 8, with 64 and 128 about 10, and 128 threads gained
+    // nothing more.
     std::size_t listingThreads = kDefaultListingThreads;
     std::size_t readAhead = kDefaultReadAhead;
     // Read ahead whatever the file system's speed, not only while it is slow: for tests.
@@ -57,8 +63,8 @@ struct ScanOptions {
     // The pool those threads form; CompareFolders sets it for its scans.
     ListingPool* pool = nullptr;
 
-    static constexpr std::size_t kDefaultListingThreads = 16;
-    static constexpr std::size_t kDefaultReadAhead = 32;
+    static constexpr std::size_t kDefaultListingThreads = 64;
+    static constexpr std::size_t kDefaultReadAhead = 128;
 };
 
 // Scans `root` into `tree`: every entry below it except names beginning with a full stop and

@@ -300,18 +300,44 @@ std::string DeepWithSiblings(int depth) {
 }
 
 TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
-    for (std::size_t limit : {1u, 2u, 3u, 8u}) {
-        SCOPED_TRACE("open folder limit " + std::to_string(limit));
-        FakeFileSystem fs;
-        fs.AddRoot("/p", DeepWithSiblings(40));
-        fs.AddRoot("/s", "d/{d/{d/{x:1}}}");
+    for (const bool readAhead : {false, true}) {
+        for (std::size_t limit : {1u, 2u, 3u, 8u, 24u}) {
+            SCOPED_TRACE("open folder limit " + std::to_string(limit) +
+                         (readAhead ? ", read ahead" : ""));
+            FakeFileSystem fs;
+            fs.AddRoot("/p", DeepWithSiblings(40));
+            fs.AddRoot("/s", "d/{d/{d/{x:1}}}");
+            ScanOptions options;
+            options.openFolderLimit = limit;
+            options.readAheadAlways = readAhead;
+            options.listingThreads = readAhead ? 3 : 0;
+            const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
+            ExpectSameAsLiteral(fs, outcome);
+            EXPECT_EQ(fs.OpenNow(), 0);
+            // Two scans run at once; each may pass its limit by one while it opens the next
+            // level. Folders read ahead come out of the limit.
+            EXPECT_LE(fs.MostOpen(), static_cast<int>(2 * (limit + 1)));
+        }
+    }
+}
+
+// A folder that is one of its own ancestors without a link (a bind mount): read ahead, its
+// subfolders are too, by folders opened inside it; none of that outlives the refusal.
+TEST(CompareFolders, FolderCycleWithoutLinksUnderReadAhead) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "a/{f:1 inner/{b/{c/{g:2}} d/{h:3}} e/{i:4}}");
+    fs.AddRoot("/s", "a/{f:1}");
+    fs.FindFolder("/p/a/inner")->id = fs.FindFolder("/p/a")->id;
+    const std::string eloop = std::to_string(ELOOP);
+    for (const std::size_t threads : {0u, 1u, 3u}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
         ScanOptions options;
-        options.openFolderLimit = limit;
+        options.readAheadAlways = true;
+        options.listingThreads = threads;
         const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
-        ExpectSameAsLiteral(fs, outcome);
+        EXPECT_EQ(Pairs(outcome.result), "RD0 a/inner | RD1 a/e");
+        EXPECT_EQ(Failures(outcome.failures), "/p/a/inner " + eloop + " cycle");
         EXPECT_EQ(fs.OpenNow(), 0);
-        // Two scans run at once; each may pass its limit by one while it opens the next level.
-        EXPECT_LE(fs.MostOpen(), static_cast<int>(2 * (limit + 1)));
     }
 }
 
