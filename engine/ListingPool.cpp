@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace parvex {
 namespace {
@@ -44,13 +46,27 @@ void ListedFolder::Replay(EntrySink& sink) const {
 }
 
 ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads, bool always)
-    : fileSystem_(fileSystem), always_(always) {
+    : fileSystem_(fileSystem), always_(always), threadCount_(threads) {
+    if (always_) {
+        std::lock_guard lock(mutex_);
+        StartThreads();
+    }
+}
+
+// The threads start the first time the file system turns slow: starting them costs about as
+// much as scanning a small tree, and most comparisons of local trees never need them.
+void ListingPool::StartThreads() {
+    if (!threads_.empty()) {
+        return;
+    }
     try {
-        for (std::size_t i = 0; i < threads; ++i) {
+        threads_.reserve(threadCount_);
+        for (std::size_t i = 0; i < threadCount_; ++i) {
             threads_.emplace_back([this] { Work(); });
         }
     } catch (const std::system_error&) {
         // Fewer threads than asked: the walks list what nobody else does.
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -95,6 +111,7 @@ void ListingPool::Note(bool waited) {
     }
     if (waited && now <= 0) {
         std::lock_guard lock(mutex_);  // so no thread misses the change between check and wait
+        StartThreads();
         work_.notify_all();
     }
 }

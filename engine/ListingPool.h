@@ -106,6 +106,7 @@ private:
     void Run(Job& job);
     void ReadAheadOf(Job& job);
     void Note(bool waited);
+    void StartThreads();  // with mutex_ held
 
     FileSystem& fileSystem_;
     const bool always_;
@@ -118,7 +119,8 @@ private:
     // system is slow.
     std::atomic<int> waiting_ = 0;
     std::atomic<unsigned> sampled_ = 0;
-    std::vector<std::thread> threads_;
+    const std::size_t threadCount_;
+    std::vector<std::thread> threads_;  // started when first needed
 };
 
 class ListingPool::Job {
