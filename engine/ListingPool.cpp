@@ -118,7 +118,7 @@ void ListingPool::Note(bool waited) {
 
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& parent, std::string name,
                                                       std::size_t depth, Budget& budget) {
-    if (!budget.TryTake()) {
+    if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
     std::shared_ptr<Job> job;
@@ -227,27 +227,23 @@ void ListingPool::Run(Job& job) {
 // Links to folders are left to the walk: in a dense graph of links most are refused, and
 // listing them ahead would be work thrown away.
 void ListingPool::ReadAheadOf(Job& job) {
-    if (job.depth >= job.budget.maxDepth || !Slow()) {
+    if (!Slow()) {
         return;
     }
     const std::vector<ListedFolder::Entry>& entries = job.result_.entries;
-    // Room first: a job submitted and not recorded would keep its folder open for good.
-    job.children_.reserve(std::min<std::size_t>(
-        job.budget.maxOpen, std::count_if(entries.begin(), entries.end(), [](const auto& entry) {
-            return entry.kind == EntryKind::Folder;
-        })));
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         if (entries[i].kind != EntryKind::Folder) {
             continue;
         }
         const std::string_view name = std::string_view(job.result_.names)
                                           .substr(entries[i].nameOffset, entries[i].nameLength);
-        std::shared_ptr<Job> child =
-            Submit(job.result_.folder, std::string(name), job.depth + 1, job.budget);
+        // Room first: a job submitted and not recorded would keep its folder open for good.
+        auto& [index, child] = job.children_.emplace_back(i, nullptr);
+        child = Submit(job.result_.folder, std::string(name), job.depth + 1, job.budget);
         if (!child) {
-            return;
+            job.children_.pop_back();
+            return;  // too deep, or the budget is spent
         }
-        job.children_.emplace_back(i, std::move(child));
     }
 }
 

@@ -88,8 +88,8 @@ public:
     int ListSampled(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink);
 
     // Queues the opening and listing of the folder `name` in `parent`, `depth` levels below the
-    // root, if `budget` has room; else null. The parent must stay open, and the budget alive,
-    // until the job is taken or abandoned.
+    // root, if `budget` has room and allows that depth; else null. The parent must stay open, and
+    // the budget alive, until the job is taken or abandoned.
     std::shared_ptr<Job> Submit(const OpenFolder& parent, std::string name, std::size_t depth,
                                 Budget& budget);
     // The job's folder and listing: run here if no thread has started it, else waited for.

@@ -125,8 +125,8 @@ void Scanner::DropReadAhead() {
 // its folder in a parent on the descent path, so only while the path closes none of its
 // folders: down to the depth where the descriptor limit makes it close the shallowest ones.
 void Scanner::ReadAheadOfWalk() {
-    if (frames_.size() >= pathLimit_) {
-        return;
+    if (frames_.size() > budget_.maxDepth) {
+        return;  // the next step drops the read-ahead anyway (EnterChild)
     }
     for (std::size_t level = frames_.size(); level-- > 0;) {
         Frame& frame = frames_[level];
@@ -145,7 +145,7 @@ void Scanner::ReadAheadOfWalk() {
             auto job =
                 pool_->Submit(*parent, std::string(tree_.Name(tree_[child])), level + 1, budget_);
             if (!job) {
-                return;  // the budget is spent: this child is considered again next time
+                return;  // too deep, or the budget is spent: considered again next time
             }
             ahead_.emplace(child, std::move(job));
         }
