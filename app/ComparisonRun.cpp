@@ -7,15 +7,15 @@ namespace parvex {
 ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
                              std::string secondaryRoot, std::vector<std::string> ignoreList,
                              QObject* parent)
-    : QObject(parent) {
-    thread_ = std::jthread([this, &fileSystem, primaryRoot = std::move(primaryRoot),
-                            secondaryRoot = std::move(secondaryRoot),
-                            ignoreList = std::move(ignoreList)] {
+    : QObject(parent),
+      primaryRoot_(std::move(primaryRoot)),
+      secondaryRoot_(std::move(secondaryRoot)) {
+    thread_ = std::jthread([this, &fileSystem, ignoreList = std::move(ignoreList)] {
         ScanOptions options;
         options.progress = &progress_;
         try {
             outcome_.result = CompareFolders(
-                primaryRoot, secondaryRoot, ignoreList,
+                primaryRoot_, secondaryRoot_, ignoreList,
                 [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
                 fileSystem, options);
             outcome_.end = Outcome::End::Compared;

@@ -30,6 +30,8 @@ public:
     ~ComparisonRun() override;
 
     void Stop() { progress_.Cancel(); }
+    const std::string& PrimaryRoot() const { return primaryRoot_; }
+    const std::string& SecondaryRoot() const { return secondaryRoot_; }
     RunProgress& Progress() { return progress_; }
     // The outcome, once Finished has been signalled.
     Outcome TakeOutcome() { return std::move(outcome_); }
@@ -38,6 +40,7 @@ signals:
     void Finished();
 
 private:
+    const std::string primaryRoot_, secondaryRoot_;
     RunProgress progress_;
     Outcome outcome_;
     std::jthread thread_;  // last, so it ends before what it uses goes

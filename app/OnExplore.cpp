@@ -1,6 +1,6 @@
 // "Explore", row activation, and the enabling of "Copy" and "Explore" with the selection.
 
-#include "app/NativeText.h"
+#include "app/DifferenceRecord.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
 #include "results/ResultRow.h"
@@ -12,15 +12,21 @@ void CParvexDlg::OnExplore() {
     if (item == -1) {
         return;
     }
-    const RowSide side = SideOfRow(m_resultsList.GetItemData(item));
+    const auto* record = dynamic_cast<const DifferenceRecord*>(m_resultsList.GetItemRecord(item));
+    if (!record) {
+        return;
+    }
+    // The roots the row's run compared, whatever the edit boxes hold now.
     for (const std::string& folder :
-         ExploreFolders(side, ToNative(m_primaryRoot), ToNative(m_secondaryRoot),
-                        m_resultsList.GetItemBytes(item))) {
+         ExploreFolders(record->Get(), m_rowsPrimaryRoot, m_rowsSecondaryRoot)) {
         m_shell->Explore(folder);
     }
 }
 
 void CParvexDlg::OnResultsItemChanged(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
+    if (m_copy) {
+        return;  // "Copy" is "Stop" until the copy ends
+    }
     const bool selected = m_resultsList.GetNextItem(-1, LVNI_SELECTED) != -1;
     GetDlgItem(IDC_EXPLORE)->setEnabled(selected);
     GetDlgItem(IDC_COPY)->setEnabled(selected);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "app/DifferenceRecord.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
@@ -31,10 +32,8 @@ void CParvexDlg::StartRun() {
     for (const CString& name : m_ignoreList) {
         ignoreList.push_back(ToNative(name));
     }
-    m_runPrimaryRoot = ToNative(m_primaryRoot);
-    m_runSecondaryRoot = ToNative(m_secondaryRoot);
-    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, m_runPrimaryRoot, m_runSecondaryRoot,
-                                            std::move(ignoreList));
+    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, ToNative(m_primaryRoot),
+                                            ToNative(m_secondaryRoot), std::move(ignoreList));
     connect(m_run.get(), &ComparisonRun::Finished, this, &CParvexDlg::OnRunFinished);
     m_runClock.start();
     SetRunning(true);
@@ -42,6 +41,10 @@ void CParvexDlg::StartRun() {
 }
 
 void CParvexDlg::ShowProgress() {
+    if (m_copy) {
+        m_resultsList.GetView()->SetStatusText(CopyProgressText());
+        return;
+    }
     if (!m_run) {
         return;
     }
@@ -87,13 +90,13 @@ void CParvexDlg::SetCaptions(const QString& primary, const QString& secondary) {
 
 void CParvexDlg::OnRunFinished() {
     ComparisonRun::Outcome outcome = m_run->TakeOutcome();
-    m_run.reset();
+    const std::unique_ptr<ComparisonRun> run = std::move(m_run);
     SetRunning(false);
     ListView* view = m_resultsList.GetView();
     switch (outcome.end) {
         case ComparisonRun::Outcome::End::Compared:
             view->SetEmptyText({});
-            FillResults(outcome);
+            ShowOutcome(outcome, run->PrimaryRoot(), run->SecondaryRoot());
             break;
         case ComparisonRun::Outcome::End::Stopped:
             SetCaptions("On Primary", "On Secondary");
@@ -107,23 +110,20 @@ void CParvexDlg::OnRunFinished() {
     }
 }
 
-void CParvexDlg::FillResults(const ComparisonRun::Outcome& outcome) {
+void CParvexDlg::ShowOutcome(const ComparisonRun::Outcome& outcome, std::string primaryRoot,
+                             std::string secondaryRoot) {
+    m_rowsPrimaryRoot = std::move(primaryRoot);
+    m_rowsSecondaryRoot = std::move(secondaryRoot);
+    m_resultsList.DeleteAllItems();
     const ComparisonResult& result = outcome.result;
-    // The captions count as the dialog always has: "%d".
+    // The captions count with "%d".
     SetCaptions(
         QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),
         QString::asprintf("On Secondary (%d files)", static_cast<int>(result.secondaryFileCount)));
     int row = 0;
     for (const Difference& difference : result.differences) {
-        const ResultRow shown = MakeResultRow(difference);
-        QString cells[2];
-        cells[PathColumn(shown.side)] = ToVisible(shown.path);
-        cells[MessageColumn(shown.side)] = QString::fromStdString(shown.message);
-        m_resultsList.InsertItem(LVIF_TEXT, row, cells[0]);
-        m_resultsList.SetItemText(row, 1, cells[1]);
-        m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, shown.side);
-        m_resultsList.SetItemBytes(row, shown.path);
-        ++row;
+        m_resultsList.InsertItem(row++, std::make_unique<DifferenceRecord>(difference),
+                                 SideOf(difference));
     }
     // The window says what failed; standard output keeps the trace, one line a folder.
     for (const ListingFailure& failure : outcome.failures) {
@@ -132,30 +132,40 @@ void CParvexDlg::FillResults(const ComparisonRun::Outcome& outcome) {
     std::fflush(stdout);
     if (!outcome.failures.empty()) {
         MessageBox(QString::fromStdString(
-            DescribeFailures(outcome.failures, m_runPrimaryRoot, m_runSecondaryRoot)));
+            DescribeFailures(outcome.failures, m_rowsPrimaryRoot, m_rowsSecondaryRoot)));
     }
 }
 
-// Esc stops a run instead of ending the program; with no run it ends the dialog.
+// Esc stops a run or a copy instead of ending the program; with neither it ends the dialog.
 void CParvexDlg::OnCancel() {
     if (m_run) {
         m_run->Stop();
         return;
     }
+    if (m_copy) {
+        m_copy->Stop();
+        return;
+    }
     CDialog::OnCancel();
 }
 
-// Closing the window stops the run, waits for its thread, and ends the program.
+// Closing the window stops the run or the copy, waits for its thread, and ends the program.
 void CParvexDlg::closeEvent(QCloseEvent* event) {
     if (m_run) {
         m_run.reset();
         SetRunning(false);
     }
+    if (m_copy) {
+        m_copy.reset();
+        m_copyRecord = nullptr;
+        SetCopying(false);
+    }
     CDialog::closeEvent(event);
 }
 
 CParvexDlg::~CParvexDlg() {
-    m_run.reset();  // before the file system and the list it works with go
+    m_run.reset();  // before the file system and the list they work with go
+    m_copy.reset();
 }
 
 }  // namespace parvex

@@ -79,6 +79,11 @@ void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
         m_run.reset();  // "Close" ends the program, run or not
         SetRunning(false);
     }
+    if ((nID & 0xFFF0) == SC_CLOSE && m_copy) {
+        m_copy.reset();  // the file at hand is removed; what was complete stays
+        m_copyRecord = nullptr;
+        SetCopying(false);
+    }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();

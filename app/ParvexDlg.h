@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/ComparisonRun.h"
+#include "app/CopyRun.h"
 #include "app/StartUp.h"
 #include "engine/FileSystem.h"
 #include "platform/shell/Shell.h"
@@ -36,6 +37,14 @@ public:
 
     // True while a START runs.
     bool Running() const { return m_run != nullptr; }
+    // True while a Copy runs.
+    bool Copying() const { return m_copy != nullptr; }
+
+    // Fills the list with a run's differences, captions with its counts, and says what could
+    // not be read. The rows belong to that run: Copy and Explore act between the roots given,
+    // which it compared, whatever the edit boxes hold later.
+    void ShowOutcome(const ComparisonRun::Outcome& outcome, std::string primaryRoot,
+                     std::string secondaryRoot);
 
     // Handlers, reached through the message map.
     void OnPickPrimary();
@@ -68,13 +77,19 @@ private:
     void ShowProgress();
     void SetRunning(bool running);
     void SetCaptions(const QString& primary, const QString& secondary);
-    void FillResults(const ComparisonRun::Outcome& outcome);
+    void OnCopyFinished();
+    void SetCopying(bool copying);
+    QString CopyProgressText() const;
+    int RowOf(const ListRecord* record) const;
 
-    std::unique_ptr<ComparisonRun> m_run;  // the START in progress, if any
+    std::unique_ptr<ComparisonRun> m_run;      // the START in progress, if any
+    std::unique_ptr<CopyRun> m_copy;           // the Copy in progress, if any
+    const ListRecord* m_copyRecord = nullptr;  // non-owning; the row being copied
     std::optional<CWaitCursor> m_runCursor;
     QTimer m_progressTimer;
     QElapsedTimer m_runClock;
-    std::string m_runPrimaryRoot, m_runSecondaryRoot;
+    // The roots the rows' run compared: Copy and Explore act on these, never on the boxes.
+    std::string m_rowsPrimaryRoot, m_rowsSecondaryRoot;
     Shell* m_shell;            // non-owning
     FileSystem* m_fileSystem;  // non-owning
 };

@@ -82,12 +82,15 @@ int main(int argc, char** argv) {
     parvex::FileSystem& files = parvex::fs::SystemFileSystem();
     for (int run = 0; run < 3; ++run) {
         clean();
-        parvexFile.push_back(Seconds(
-            [&] { parvex::CopyFile(files, big, out + "/big.bin", parvex::CopyMode::Replace); }));
+        parvexFile.push_back(Seconds([&] { parvex::CopyEntry(files, {base, out, "big.bin"}); }));
         clean();
         cpFile.push_back(Seconds([&] { Run({"cp", big, out + "/big.bin"}); }));
         clean();
-        parvexFolder.push_back(Seconds([&] { parvex::CopyFolder(files, small, out + "/small"); }));
+        parvexFolder.push_back(Seconds([&] {
+            parvex::CopyRequest request{base, out, "small"};
+            request.folder = true;
+            parvex::CopyEntry(files, request);
+        }));
         clean();
         cpFolder.push_back(Seconds([&] { Run({"cp", "-r", small, out + "/small"}); }));
     }

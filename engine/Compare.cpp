@@ -139,6 +139,8 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
     m.matched = 1;
     // Only the Primary entry's kind decides; a folder's size is 0 whatever faces it.
     if (!p.isFolder && p.Size() != m.Size()) {
+        difference_.primarySize = p.Size();
+        difference_.secondarySize = m.Size();
         AddDifference(Side::Primary, DifferenceKind::SizeDiffers);
     }
     if (p.isFolder) {
@@ -236,6 +238,7 @@ void Comparison::AddDifference(Side side, DifferenceKind kind, FileCount files) 
     difference_.files = files;
     difference_.path = path_;
     onDifference_(difference_);
+    difference_.primarySize = difference_.secondarySize = 0;
 }
 
 }  // namespace

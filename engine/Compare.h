@@ -26,6 +26,10 @@ struct Difference {
     DifferenceKind kind = DifferenceKind::MissingFile;
     FileCount files = 0;  // MissingFolder only
     std::string path;
+    // SizeDiffers only: the sizes the comparison saw, so that a copy replaces only what was
+    // compared.
+    std::uint64_t primarySize = 0;
+    std::uint64_t secondarySize = 0;
     friend bool operator==(const Difference&, const Difference&) = default;
 };
 

@@ -5,10 +5,12 @@
 
 namespace parvex {
 
-DescentPath::DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit)
+DescentPath::DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit,
+                         Links links)
     : fileSystem_(fileSystem),
       root_(std::move(root)),
-      openLimit_(std::max<std::size_t>(openLimit, 1)) {}
+      openLimit_(std::max<std::size_t>(openLimit, 1)),
+      links_(links) {}
 
 DescentPath::~DescentPath() {
     for (Level& level : levels_) {
@@ -18,7 +20,7 @@ DescentPath::~DescentPath() {
 
 int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& out) {
     return level == 0 ? fileSystem_.OpenRoot(root_, out)
-                      : fileSystem_.OpenChild(*parent, levels_[level].name, out);
+                      : fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
 }
 
 int DescentPath::Start() {

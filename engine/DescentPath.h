@@ -17,7 +17,10 @@ namespace parvex {
 // level). Which folders it refuses to enter, so that every walk ends: see ScanFolder.
 class DescentPath {
 public:
-    DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit);
+    // `links`: whether folders below the root may be entered (and reopened) through
+    // symbolic links; the root itself is opened as given.
+    DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit,
+                Links links = Links::Follow);
     ~DescentPath();
     DescentPath(const DescentPath&) = delete;
     DescentPath& operator=(const DescentPath&) = delete;
@@ -69,6 +72,7 @@ private:
     FileSystem& fileSystem_;
     std::string root_;
     std::size_t openLimit_;
+    Links links_;
     std::vector<Level> levels_;
     std::unordered_set<FolderId, FolderIdHash> onPath_;
     std::size_t linkLevels_ = 0;  // levels on the path entered through a link

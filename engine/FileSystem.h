@@ -73,6 +73,34 @@ enum class CopyMode {
     CreateOnly,  // the copy is put only where nothing is; an existing entry fails with EEXIST
 };
 
+// Whether opening a folder by name may pass through a symbolic link. The scan and the source
+// of a copy follow links; a copy's destination never does, so nothing lands outside it.
+enum class Links { Follow, Refuse };
+
+// Failures of a copy that errno has no word for. Above every errno value.
+inline constexpr int kNotRegularFile = 0x10000;          // a pipe, socket or device: never read
+inline constexpr int kChangedSinceComparison = 0x10001;  // the destination is not what was seen
+inline constexpr int kLinkInTheWay = 0x10002;  // a symbolic link stands where a copy would go
+
+// Watches a file copy: told of the bytes as they are written, asked whether to go on.
+class CopyWatcher {
+public:
+    // False stops the copy, which then fails with ECANCELED and leaves nothing behind.
+    virtual bool Written(std::uint64_t bytes) = 0;
+
+protected:
+    ~CopyWatcher() = default;
+};
+
+// How one file is copied.
+struct FileCopy {
+    CopyMode mode = CopyMode::CreateOnly;
+    // Replace only: the size the file being replaced had when it was compared. A destination
+    // that is no longer a regular file of this size fails with kChangedSinceComparison.
+    std::uint64_t replacedSize = 0;
+    CopyWatcher* watcher = nullptr;  // non-owning; may be null
+};
+
 // Everything the engine asks of the file system: listing folders one level at a time for the
 // scan, and making folders and copying files for a folder copy. Every operation works relative
 // to an open folder, so no path length limit applies, and returns 0 or an errno value.
@@ -83,8 +111,10 @@ public:
 
     // Opens a folder given by path, used exactly as given.
     virtual int OpenRoot(const std::string& path, OpenFolder& out) = 0;
-    // Opens the folder `name` inside `parent`, following symbolic links.
-    virtual int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) = 0;
+    // Opens the folder `name` inside `parent`. With Links::Refuse a symbolic link there fails
+    // with kLinkInTheWay.
+    virtual int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                          Links links) = 0;
     // Delivers every entry that `filter` does not skip, from the folder's first entry on. An
     // error after some entries were delivered is still returned; the delivered entries stand.
     // A folder whose names can be read but whose entries cannot be examined at all (no search
@@ -97,11 +127,14 @@ public:
 
     // Creates the folder `name` inside `parent`; EEXIST when something has that name.
     virtual int MakeFolder(const OpenFolder& parent, std::string_view name) = 0;
-    // Copies the file `name` of `from`, links followed, with its permission bits and
-    // modification time, to `toName` in `to`. A failed copy leaves no trace at the destination.
+    // Copies the regular file `name` of `from`, links followed, to `toName` in `to`, with its
+    // permission bits and modification time where the destination keeps them (a copy onto a
+    // file system that has neither still succeeds). Never reads anything but a regular file,
+    // never writes through a link at the destination. A failed copy leaves no trace there.
     virtual int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                         std::string_view toName, CopyMode mode) = 0;
-    // Gives an open folder the permission bits and modification time of `attributes`.
+                         std::string_view toName, const FileCopy& how) = 0;
+    // Gives an open folder the permission bits and modification time of `attributes`, as far
+    // as its file system keeps them.
     virtual int SetFolderAttributes(const OpenFolder& folder,
                                     const FolderAttributes& attributes) = 0;
 };

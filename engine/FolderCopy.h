@@ -1,26 +1,60 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/CopyProgress.h"
 #include "engine/FileSystem.h"
+#include "engine/Scan.h"
 
 namespace parvex {
 
-// True when `path` names a folder that can be opened, links followed.
-bool IsFolder(FileSystem& fileSystem, const std::string& path);
+// One Copy: the entry at `path` below `sourceRoot` brought to the same path below
+// `destinationRoot`. The roots are used exactly as given; below the destination root no
+// symbolic link is followed, so nothing is written outside it.
+struct CopyRequest {
+    std::string sourceRoot;
+    std::string destinationRoot;
+    std::string path;     // names joined by '/', no leading separator
+    bool folder = false;  // the comparison saw a folder here
+    // Files only: Replace for a file of another size, whose destination must still have
+    // `replacedSize` bytes; CreateOnly puts the copy only where nothing is.
+    CopyMode mode = CopyMode::CreateOnly;
+    std::uint64_t replacedSize = 0;
+};
 
-// Copies the file `source` to `destination` (both paths used exactly as given), links
-// followed. Returns 0 or an errno; on failure the destination is as it was.
-int CopyFile(FileSystem& fileSystem, const std::string& source, const std::string& destination,
-             CopyMode mode);
+// An entry that a folder copy left out, and why (an errno or a copy failure code).
+struct CopyFailure {
+    std::string path;  // below the roots
+    int error = 0;
+    friend bool operator==(const CopyFailure&, const CopyFailure&) = default;
+};
 
-// Creates `destination` (an existing folder is filled) and copies into it everything in
-// `source` whose name does not begin with a full stop, depth first. Files are only created,
-// never replaced: a file already at the destination is left alone and makes the copy
-// incomplete. Every folder the copy creates gets its source's permission bits and
-// modification time. Never descends into the destination itself, never follows a link cycle,
-// and works relative to open folders, so neither depth nor path length is limited. Returns
-// true when everything was copied; what was copied stays either way.
-bool CopyFolder(FileSystem& fileSystem, const std::string& source, const std::string& destination);
+struct CopyOutcome {
+    // Why the entry itself was not copied (for a folder: it could not be opened or made), or
+    // ECANCELED when stopped; 0 when it arrived, for a folder even with gaps inside.
+    int error = 0;
+    FileCount filesCopied = 0;
+    // Inside a folder: the first few entries that were not copied, in copy order, and how
+    // many there were in all.
+    std::vector<CopyFailure> failures;
+    std::size_t failureCount = 0;
+    bool Complete() const { return error == 0 && failureCount == 0; }
+};
+
+// How many of a folder copy's failures are kept by name.
+inline constexpr std::size_t kKeptCopyFailures = 5;
+
+// Copies one entry. A folder is created (an existing one is filled) and everything in the
+// source whose name does not begin with a full stop is copied into it, depth first; files
+// inside it are only created, never replaced. Only regular files are copied: pipes, sockets
+// and devices are left out and reported. Folders the copy creates get their source's
+// permission bits and modification time. Never descends into the destination itself, never
+// follows a link cycle, and works relative to open folders, so neither depth nor path length
+// is limited. What was copied stays whatever fails. `progress`, when given, is told of every
+// file and byte and can stop the copy.
+CopyOutcome CopyEntry(FileSystem& fileSystem, const CopyRequest& request,
+                      CopyProgress* progress = nullptr);
 
 }  // namespace parvex

@@ -212,7 +212,8 @@ void ListingPool::Run(Job& job) {
     const long waitsBefore = Waits();
     ListedFolder& result = job.result_;
     try {
-        result.openError = fileSystem_.OpenChild(job.parent, job.name, result.folder);
+        result.openError =
+            fileSystem_.OpenChild(job.parent, job.name, result.folder, Links::Follow);
         if (result.openError == 0) {
             BufferSink sink(result);
             result.error = fileSystem_.List(result.folder, job.budget.filter, sink);

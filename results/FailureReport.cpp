@@ -8,11 +8,6 @@
 namespace parvex {
 namespace {
 
-// A path quoted for a person: one line, every name told apart.
-std::string Quoted(const std::string& path) {
-    return "'" + fs::DisplayToNative(fs::NativeToVisible(path)) + "'";
-}
-
 std::string Reason(int error) {
     return std::strerror(error);
 }
@@ -32,7 +27,15 @@ std::string Outcome(const ListingFailure& failure) {
     return Reason(failure.error);
 }
 
+std::string Quoted(const std::string& path) {
+    return QuotedPath(path);
+}
+
 }  // namespace
+
+std::string QuotedPath(const std::string& path) {
+    return "'" + fs::DisplayToNative(fs::NativeToVisible(path)) + "'";
+}
 
 std::string DescribeFailure(const ListingFailure& failure) {
     return FailureMessage(failure, Quoted(failure.folder));

@@ -16,6 +16,9 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
                              const std::string& primaryRoot, const std::string& secondaryRoot,
                              std::size_t shown = 5);
 
+// A path quoted for a person: on one line, every name told apart.
+std::string QuotedPath(const std::string& path);
+
 // One failure as a line of the trace: cannot list 'FOLDER': REASON.
 std::string DescribeFailure(const ListingFailure& failure);
 

@@ -11,36 +11,39 @@ std::string DifferenceMessage(const Difference& difference) {
         case DifferenceKind::SizeDiffers:
             break;
     }
-    return kSizeDiffersMessage;
-}
-
-ResultRow MakeResultRow(const Difference& difference) {
-    return {difference.side == Side::Primary ? kPrimarySide : kSecondarySide, difference.path,
-            DifferenceMessage(difference)};
+    return "!! Exists, different size";
 }
 
 std::string JoinRoot(const std::string& root, const std::string& path) {
     return root + '/' + path;
 }
 
-CopyPlan PlanCopy(RowSide side, const std::string& message, const std::string& primaryRoot,
-                  const std::string& secondaryRoot, const std::string& path) {
-    const std::string& sourceRoot = side == kSecondarySide ? secondaryRoot : primaryRoot;
-    const std::string& destinationRoot = side == kSecondarySide ? primaryRoot : secondaryRoot;
-    return {JoinRoot(sourceRoot, path), JoinRoot(destinationRoot, path), !sourceRoot.empty(),
-            !destinationRoot.empty(),
-            message == kSizeDiffersMessage ? CopyMode::Replace : CopyMode::CreateOnly};
+std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::string& primaryRoot,
+                                    const std::string& secondaryRoot) {
+    if (primaryRoot.empty() || secondaryRoot.empty()) {
+        return std::nullopt;
+    }
+    const bool fromSecondary = difference.side == Side::Secondary;
+    CopyRequest request{fromSecondary ? secondaryRoot : primaryRoot,
+                        fromSecondary ? primaryRoot : secondaryRoot, difference.path};
+    request.folder = difference.kind == DifferenceKind::MissingFolder;
+    if (difference.kind == DifferenceKind::SizeDiffers) {
+        request.mode = CopyMode::Replace;
+        request.replacedSize = difference.secondarySize;
+    }
+    return request;
 }
 
-std::array<std::string, 2> ExploreFolders(RowSide side, const std::string& primaryRoot,
-                                          const std::string& secondaryRoot,
-                                          const std::string& path) {
+std::array<std::string, 2> ExploreFolders(const Difference& difference,
+                                          const std::string& primaryRoot,
+                                          const std::string& secondaryRoot) {
     const auto containing = [&](const std::string& root) {
-        const std::string joined = JoinRoot(root, path);
+        const std::string joined = JoinRoot(root, difference.path);
         return joined.substr(0, joined.rfind('/'));
     };
-    return side == kSecondarySide ? std::array{containing(primaryRoot), containing(secondaryRoot)}
-                                  : std::array{containing(secondaryRoot), containing(primaryRoot)};
+    return difference.side == Side::Secondary
+               ? std::array{containing(primaryRoot), containing(secondaryRoot)}
+               : std::array{containing(secondaryRoot), containing(primaryRoot)};
 }
 
 }  // namespace parvex

@@ -9,11 +9,13 @@ namespace parvex::fs {
 // cost no stat; files cost one statx for their size; links and unknown types are followed,
 // and a link that leads nowhere is a file with the link's own size. An entry whose stat fails
 // is reported, not delivered; a folder that can be read but not searched delivers nothing. Files
-// are copied under a temporary name beside the destination and renamed into place when complete.
+// are copied under a temporary name beside the destination and renamed into place when
+// complete (PosixCopy.cpp).
 class PosixFileSystem final : public FileSystem {
 public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;
-    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override;
+    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                  Links links) override;
     int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
     void Close(OpenFolder& folder) override;
     // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
@@ -21,7 +23,7 @@ public:
 
     int MakeFolder(const OpenFolder& parent, std::string_view name) override;
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                 std::string_view toName, CopyMode mode) override;
+                 std::string_view toName, const FileCopy& how) override;
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
 };
 

@@ -55,12 +55,12 @@ LPARAM CListCtrl::GetItemData(int nItem) const {
     return m_view->Model().Data(nItem);
 }
 
-BOOL CListCtrl::SetItemBytes(int nItem, std::string bytes) {
-    return m_view->Model().SetBytes(nItem, std::move(bytes));
+int CListCtrl::InsertItem(int nItem, std::unique_ptr<const ListRecord> record, LPARAM lParam) {
+    return m_view->Model().InsertRow(nItem, std::move(record), lParam);
 }
 
-const std::string& CListCtrl::GetItemBytes(int nItem) const {
-    return m_view->Model().Bytes(nItem);
+const ListRecord* CListCtrl::GetItemRecord(int nItem) const {
+    return m_view->Model().Record(nItem);
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {

@@ -24,10 +24,10 @@ public:
     // item data (sub-item 0 only).
     BOOL SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam);
     LPARAM GetItemData(int nItem) const;
-    // Exact bytes kept with a row beside its texts: a file name that the screen can only show
-    // escaped is acted on as it is.
-    BOOL SetItemBytes(int nItem, std::string bytes);
-    const std::string& GetItemBytes(int nItem) const;
+    // A row that keeps what it stands for (its texts are made from it when drawn), with its
+    // item data; actions read the record, never the texts.
+    int InsertItem(int nItem, std::unique_ptr<const ListRecord> record, LPARAM lParam);
+    const ListRecord* GetItemRecord(int nItem) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
 
     // With LVNI_SELECTED: the first selected row after nItem (-1 starts before row 0).

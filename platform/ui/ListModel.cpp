@@ -69,6 +69,17 @@ int ListModel::InsertRow(int row, const QString& text) {
     return row;
 }
 
+int ListModel::InsertRow(int row, std::unique_ptr<const ListRecord> record, LPARAM data) {
+    if (row < 0 || !record) {
+        return -1;
+    }
+    row = std::min(row, Rows());
+    beginInsertRows({}, row, row);
+    rows_.insert(rows_.begin() + row, Row{{}, data, std::move(record)});
+    endInsertRows();
+    return row;
+}
+
 bool ListModel::RemoveRow(int row) {
     if (row < 0 || row >= Rows()) {
         return false;
@@ -87,8 +98,8 @@ void ListModel::Clear() {
 }
 
 bool ListModel::SetText(int row, int column, const QString& text) {
-    if (row < 0 || row >= Rows() || column < 0 || column >= Columns()) {
-        return false;
+    if (row < 0 || row >= Rows() || column < 0 || column >= Columns() || rows_[row].record) {
+        return false;  // a record's row takes its texts from the record
     }
     std::vector<QString>& cells = rows_[row].cells;
     if (column >= static_cast<int>(cells.size())) {
@@ -103,6 +114,9 @@ bool ListModel::SetText(int row, int column, const QString& text) {
 QString ListModel::Text(int row, int column) const {
     if (row < 0 || row >= Rows() || column < 0) {
         return {};
+    }
+    if (const ListRecord* record = rows_[row].record.get()) {
+        return column < Columns() ? record->Text(column) : QString();
     }
     const std::vector<QString>& cells = rows_[row].cells;
     return column < static_cast<int>(cells.size()) ? cells[column] : QString();
@@ -120,17 +134,8 @@ LPARAM ListModel::Data(int row) const {
     return row >= 0 && row < Rows() ? rows_[row].data : 0;
 }
 
-bool ListModel::SetBytes(int row, std::string bytes) {
-    if (row < 0 || row >= Rows()) {
-        return false;
-    }
-    rows_[row].bytes = std::move(bytes);
-    return true;
-}
-
-const std::string& ListModel::Bytes(int row) const {
-    static const std::string none;
-    return row >= 0 && row < Rows() ? rows_[row].bytes : none;
+const ListRecord* ListModel::Record(int row) const {
+    return row >= 0 && row < Rows() ? rows_[row].record.get() : nullptr;
 }
 
 }  // namespace parvex

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Win.h"
 
 namespace parvex {
 
-// The rows of a report list: cell texts plus one item-data value per row, in a flat vector.
-// No object per row beyond its strings, so a million rows stay cheap.
+// What a row stands for, kept in place of its texts: the texts are made only when drawn or
+// asked for, so a million rows cost their records and no strings, and actions read the
+// record itself, never text made for people.
+class ListRecord {
+public:
+    virtual ~ListRecord() = default;
+    virtual QString Text(int column) const = 0;
+};
+
+// The rows of a report list: cell texts, or a record, plus one item-data value per row, in a
+// flat vector.
 class ListModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -23,6 +32,7 @@ public:
     int InsertColumn(int column, const QString& heading);
     bool RemoveColumn(int column);
     int InsertRow(int row, const QString& text);
+    int InsertRow(int row, std::unique_ptr<const ListRecord> record, LPARAM data);
     bool RemoveRow(int row);
     void Clear();
 
@@ -30,8 +40,8 @@ public:
     QString Text(int row, int column) const;
     bool SetData(int row, LPARAM value);
     LPARAM Data(int row) const;
-    bool SetBytes(int row, std::string bytes);
-    const std::string& Bytes(int row) const;
+    // The row's record, or null for a row of texts.
+    const ListRecord* Record(int row) const;
     int Rows() const { return static_cast<int>(rows_.size()); }
     int Columns() const { return static_cast<int>(headings_.size()); }
 
@@ -39,7 +49,7 @@ private:
     struct Row {
         std::vector<QString> cells;  // as many as have been set; missing cells are empty
         LPARAM data = 0;
-        std::string bytes;  // what the row stands for, exactly, where the text cannot say it
+        std::unique_ptr<const ListRecord> record;  // when set, it gives the texts
     };
 
     std::vector<QString> headings_;

@@ -77,12 +77,32 @@ void ListView::SetEmptyText(const QString& text) {
     viewport()->update();
 }
 
+void ListView::SetStatusText(const QString& text) {
+    statusText_ = text;
+    setAccessibleDescription(text.isEmpty() ? emptyText_ : text);
+    viewport()->update();
+}
+
 void ListView::paintEvent(QPaintEvent* event) {
     QTreeView::paintEvent(event);
     if (model_.Rows() == 0 && !emptyText_.isEmpty()) {
         QPainter painter(viewport());
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
+    }
+    if (!statusText_.isEmpty()) {
+        QPainter painter(viewport());
+        const int lines = static_cast<int>(statusText_.count('\n')) + 1;
+        const int margin = fontMetrics().height() / 2;
+        const int height = lines * fontMetrics().lineSpacing() + 2 * margin;
+        const QRect box(viewport()->rect().left() + margin,
+                        viewport()->rect().bottom() - height - margin,
+                        viewport()->rect().width() - 2 * margin, height);
+        painter.fillRect(box, palette().color(QPalette::ToolTipBase));
+        painter.setPen(palette().color(QPalette::ToolTipText));
+        painter.drawRect(box);
+        painter.drawText(box.adjusted(margin, margin, -margin, -margin),
+                         Qt::AlignLeft | Qt::AlignVCenter, statusText_);
     }
 }
 

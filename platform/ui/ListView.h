@@ -24,6 +24,10 @@ public:
     // it is empty); screen readers get it as the list's description.
     void SetEmptyText(const QString& text);
 
+    // A line or two shown in a box at the foot of the list, over its rows (the progress of
+    // an action on them); empty hides it.
+    void SetStatusText(const QString& text);
+
     // Selected rows, lowest first, as merged intervals [first, last].
     std::vector<std::pair<int, int>> SelectedRuns() const;
 
@@ -42,6 +46,7 @@ private:
     ListModel model_;
     DWORD extendedStyle_ = 0;
     QString emptyText_;
+    QString statusText_;
 };
 
 }  // namespace parvex

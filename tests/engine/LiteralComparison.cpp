@@ -57,7 +57,7 @@ public:
             if (m) {
                 m->matched = true;
                 if (!p->isFolder && p->size != m->size) {
-                    AddDifference("RS", p->relativePath);
+                    AddDifference("RS", p->relativePath, p->size, m->size);
                 }
                 if (p->firstChild) {
                     CompareTrees(p->firstChild, secondaryTree);
@@ -134,7 +134,8 @@ private:
         }
     }
 
-    void AddDifference(const std::string& code, const std::string& path) {
+    void AddDifference(const std::string& code, const std::string& path,
+                       std::uint64_t primarySize = 0, std::uint64_t secondarySize = 0) {
         Difference difference;
         difference.side = code[0] == 'R' ? Side::Primary : Side::Secondary;
         difference.kind = code[1] == 'S'   ? DifferenceKind::SizeDiffers
@@ -142,6 +143,8 @@ private:
                                            : DifferenceKind::MissingFolder;
         difference.files = code[1] == 'D' ? std::stoull(code.substr(2)) : 0;
         difference.path = path[0] == '/' ? path.substr(1) : path;
+        difference.primarySize = primarySize;
+        difference.secondarySize = secondarySize;
         result_.differences.push_back(std::move(difference));
     }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "engine/FolderCopy.h"
 #include "platform/fs/PosixFileSystem.h"
@@ -29,6 +30,29 @@ void ExpectNoTemporaryFiles(const TempTree& t, const std::string& folder) {
     for (const std::string& name : t.Names(folder)) {
         EXPECT_FALSE(name.starts_with(".parvex-copy-")) << folder << "/" << name;
     }
+}
+
+// A copy from one whole path to another with the same last name, as a row gives it: the
+// roots are the paths' folders, the entry their last name.
+CopyRequest Request(const std::string& from, const std::string& to, bool folder) {
+    const std::size_t fromSlash = from.rfind('/'), toSlash = to.rfind('/');
+    EXPECT_EQ(from.substr(fromSlash + 1), to.substr(toSlash + 1));
+    CopyRequest request{from.substr(0, fromSlash), to.substr(0, toSlash),
+                        from.substr(fromSlash + 1)};
+    request.folder = folder;
+    return request;
+}
+
+bool CopyFolder(FileSystem& fileSystem, const std::string& from, const std::string& to) {
+    return CopyEntry(fileSystem, Request(from, to, true)).Complete();
+}
+
+int CopyFile(FileSystem& fileSystem, const std::string& from, const std::string& to, CopyMode mode,
+             std::uint64_t replacedSize = 0) {
+    CopyRequest request = Request(from, to, false);
+    request.mode = mode;
+    request.replacedSize = replacedSize;
+    return CopyEntry(fileSystem, request).error;
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -61,7 +85,7 @@ TEST(CopyFile, OnlyReplaceModeReplacesAnExistingFile) {
     EXPECT_EQ(CopyFile(Real(), t / "a/link", t / "b/link", CopyMode::CreateOnly), EEXIST);
     EXPECT_EQ(t.Read("b/link"), "old");
     ExpectNoTemporaryFiles(t, "b");
-    ASSERT_EQ(CopyFile(Real(), t / "a/link", t / "b/link", CopyMode::Replace), 0);
+    ASSERT_EQ(CopyFile(Real(), t / "a/link", t / "b/link", CopyMode::Replace, 3), 0);
     EXPECT_EQ(t.Read("b/link"), "new content");
 }
 
@@ -76,7 +100,7 @@ TEST(CopyFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     setrlimit(RLIMIT_FSIZE, &small);
-    const int error = CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace);
+    const int error = CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace, 11);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(error, EFBIG);
@@ -87,11 +111,132 @@ TEST(CopyFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 TEST(CopyFile, MissingSourceOrDestinationFolderFails) {
     TempTree t;
     t.Write("a/f", "x");
-    EXPECT_EQ(CopyFile(Real(), t / "a/none", t / "a/g", CopyMode::Replace), ENOENT);
+    EXPECT_EQ(CopyFile(Real(), t / "a/none", t / "a/none", CopyMode::Replace), ENOENT);
     EXPECT_EQ(CopyFile(Real(), t / "a/f", t / "gone/f", CopyMode::Replace), ENOENT);
     t.Folder("b/f");
     // A folder is never replaced.
     EXPECT_EQ(CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace), EISDIR);
+}
+
+// Only regular files are read: a pipe would block for good, a device never end.
+TEST(CopyFile, RefusesWhatIsNotARegularFileWithoutReadingIt) {
+    TempTree t;
+    t.Folder("b");
+    t.Folder("a");
+    ASSERT_EQ(mkfifo((t / "a/pipe").c_str(), 0600), 0);
+    t.Link("a/zero", "/dev/zero");
+    for (const char* name : {"pipe", "zero"}) {
+        EXPECT_EQ(CopyFile(Real(), t / "a/" + name, t / "b/" + name, CopyMode::CreateOnly),
+                  kNotRegularFile)
+            << name;
+    }
+    EXPECT_EQ(t.Names("b"), std::vector<std::string>{});
+}
+
+// "Different size" replaces only what was compared; a file gone since is simply created.
+TEST(CopyFile, ReplacesOnlyTheFileThatWasCompared) {
+    struct Case {
+        const char* name;
+        std::uint64_t seenSize;
+        const char* destination;  // "file:CONTENT", "link", "folder" or "none"
+        int error;
+    };
+    const Case cases[] = {
+        {"unchanged", 3, "file:old", 0},
+        {"rewritten since", 3, "file:rewritten", kChangedSinceComparison},
+        {"a link now", 3, "link", kLinkInTheWay},
+        {"a folder now", 0, "folder", EISDIR},
+        {"gone since", 3, "none", 0},
+    };
+    for (const Case& c : cases) {
+        TempTree t;
+        t.Write("a/f", "new content");
+        t.Write("elsewhere", "untouched");
+        const std::string destination = c.destination;
+        if (destination.starts_with("file:")) {
+            t.Write("b/f", destination.substr(5));
+        } else if (destination == "link") {
+            t.Folder("b");
+            t.Link("b/f", t / "elsewhere");
+        } else if (destination == "folder") {
+            t.Folder("b/f");
+        } else {
+            t.Folder("b");
+        }
+        EXPECT_EQ(CopyFile(Real(), t / "a/f", t / "b/f", CopyMode::Replace, c.seenSize), c.error)
+            << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(t.Read("b/f"), "new content") << c.name;
+        } else if (destination.starts_with("file:")) {
+            EXPECT_EQ(t.Read("b/f"), destination.substr(5)) << c.name;
+        }
+        EXPECT_EQ(t.Read("elsewhere"), "untouched") << c.name;
+        ExpectNoTemporaryFiles(t, "b");
+    }
+}
+
+// Progress counts files and bytes as they arrive; a stop leaves no partial file behind.
+TEST(CopyFolder, ProgressCountsAndAStopLeavesNoPartialFile) {
+    TempTree t;
+    t.Write("a/d/one", std::string(1000, '1'));
+    t.Write("a/d/sub/two", std::string(24, '2'));
+    t.Folder("b");
+    CopyProgress progress;
+    const CopyOutcome copied = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true), &progress);
+    EXPECT_TRUE(copied.Complete());
+    EXPECT_EQ(copied.filesCopied, 2u);
+    EXPECT_EQ(progress.Files(), 2u);
+    EXPECT_EQ(progress.Bytes(), 1024u);
+
+    t.Folder("c");
+    CopyProgress stopped;
+    stopped.Cancel();
+    const CopyOutcome outcome = CopyEntry(Real(), Request(t / "a/d", t / "c/d", true), &stopped);
+    EXPECT_EQ(outcome.error, ECANCELED);
+    EXPECT_EQ(outcome.filesCopied, 0u);
+    EXPECT_EQ(t.Names("c/d"), std::vector<std::string>{});
+}
+
+// A folder copy names the first few entries it left out, with the reason, and counts them all.
+TEST(CopyFolder, NamesTheFirstFailuresAndCountsTheRest) {
+    FakeFileSystem files;
+    files.AddRoot("/p", "d/{a:1 b:2 c:3 sub/{d:4 e:5 f:6} g:7 h:!5}");
+    files.AddRoot("/s", "");
+    FaultyFileSystem faulty(files, [](Operation operation, std::string_view name) {
+        return operation == Operation::CopyFile && name != "a" ? ENOSPC : 0;
+    });
+    CopyRequest request{"/p", "/s", "d"};
+    request.folder = true;
+    const CopyOutcome outcome = CopyEntry(faulty, request);
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.filesCopied, 1u);
+    EXPECT_EQ(outcome.failureCount, 7u);
+    EXPECT_EQ(outcome.failures, (std::vector<CopyFailure>{{"d/h", EIO},
+                                                          {"d/b", ENOSPC},
+                                                          {"d/c", ENOSPC},
+                                                          {"d/sub/d", ENOSPC},
+                                                          {"d/sub/e", ENOSPC}}));
+}
+
+// Nothing below the destination root is entered through a link: a folder on the way, or the
+// copied folder's own name, made a link to elsewhere, fails and writes nothing there.
+TEST(CopyFolder, NeverWritesThroughALinkAtTheDestination) {
+    TempTree t;
+    t.Write("a/sub/d/f", "1");
+    t.Folder("outside");
+    t.Folder("b/sub");
+    t.Link("b/sub/d", t / "outside");
+    CopyRequest request{t / "a", t / "b", "sub/d"};
+    request.folder = true;
+    EXPECT_EQ(CopyEntry(Real(), request).error, kLinkInTheWay);
+    std::remove((t / "b/sub/d").c_str());
+    std::remove((t / "b/sub").c_str());
+    t.Link("b/sub", t / "outside");
+    EXPECT_EQ(CopyEntry(Real(), request).error, kLinkInTheWay);
+    request.folder = false;
+    request.path = "sub/d/f";
+    EXPECT_EQ(CopyEntry(Real(), request).error, kLinkInTheWay);
+    EXPECT_EQ(t.Names("outside"), std::vector<std::string>{});
 }
 
 TEST(CopyFolder, CopiesEverythingButDotNamesAndNeverReplaces) {
@@ -192,8 +337,11 @@ TEST(CopyFolder, LinkCyclesAreNotFollowed) {
     // Inside the copy: the rest arrives, the copy is incomplete.
     EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
     EXPECT_EQ(t.Read("b/d/f"), "1");
-    // The copied folder itself a link back up: nothing is copied at all.
-    EXPECT_FALSE(CopyFolder(Real(), t / "a/d/loop", t / "b/loop"));
+    // The copied folder itself a link back up to the root: nothing is copied at all.
+    t.Link("a/up", ".");
+    CopyRequest request{t / "a", t / "b", "up"};
+    request.folder = true;
+    EXPECT_EQ(CopyEntry(Real(), request).error, ELOOP);
     EXPECT_EQ(t.Names("b"), std::vector<std::string>{"d"});
 }
 
@@ -272,18 +420,6 @@ TEST(CopyFolder, DenseLinksEnd) {
     EXPECT_EQ(files.OpenNow(), 0);
     ASSERT_TRUE(files.FindFolder("/s/top/n0/a"));
     EXPECT_TRUE(files.FindFolder("/s/top/n0/a")->Find("f"));
-}
-
-TEST(IsFolder, FollowsLinksAndSaysNoWhenUnsure) {
-    TempTree t;
-    t.Folder("d");
-    t.Write("f", "");
-    t.Link("l", "d");
-    EXPECT_TRUE(IsFolder(Real(), t / "d"));
-    EXPECT_TRUE(IsFolder(Real(), t / "l"));
-    EXPECT_FALSE(IsFolder(Real(), t / "f"));
-    EXPECT_FALSE(IsFolder(Real(), t / "missing"));
-    EXPECT_FALSE(IsFolder(Real(), ""));
 }
 
 }  // namespace

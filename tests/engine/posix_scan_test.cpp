@@ -194,14 +194,17 @@ TEST(PosixCompare, DeepTreeWithinAFewDescriptors) {
     few.rlim_cur = static_cast<rlim_t>(firstFree + 10);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
     const Outcome outcome = CompareOnDisk(t / "p", t / "s");
-    const bool copied = CopyFolder(fs::SystemFileSystem(), t / "p", t / "copy");
+    t.Folder("copy");
+    CopyRequest request{t.Path(), t / "copy", "p"};
+    request.folder = true;
+    const bool copied = CopyEntry(fs::SystemFileSystem(), request).Complete();
     setrlimit(RLIMIT_NOFILE, &saved);
 
     EXPECT_TRUE(outcome.failures.empty()) << Failures(outcome.failures).substr(0, 300);
     ASSERT_EQ(outcome.result.differences.size(), 1u);
     EXPECT_EQ(outcome.result.differences[0].kind, DifferenceKind::SizeDiffers);
     EXPECT_TRUE(copied);
-    EXPECT_EQ(Pairs(CompareOnDisk(t / "p", t / "copy").result), "");
+    EXPECT_EQ(Pairs(CompareOnDisk(t / "p", t / "copy/p").result), "");
 }
 
 TEST(PosixCompare, SparseFileBeyondFourGiB) {
@@ -246,7 +249,7 @@ TEST(PosixCompare, TenThousandLevelsDeep) {
     }
     ASSERT_EQ(outcome.result.differences.size(), 1u);
     EXPECT_EQ(outcome.result.differences[0],
-              (Difference{Side::Primary, DifferenceKind::SizeDiffers, 0, path + "f"}));
+              (Difference{Side::Primary, DifferenceKind::SizeDiffers, 0, path + "f", 1, 2}));
 }
 
 }  // namespace

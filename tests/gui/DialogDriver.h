@@ -62,18 +62,33 @@ public:
     QString Caption(int column) {
         return dlg.m_resultsList.GetView()->model()->headerData(column, Qt::Horizontal).toString();
     }
-    void AddRow(const QString& primary, const QString& secondary, LPARAM side) {
-        const int row = dlg.m_resultsList.GetItemCount();
-        dlg.m_resultsList.InsertItem(row, primary);
-        dlg.m_resultsList.SetItemText(row, 1, secondary);
-        dlg.m_resultsList.SetItem(row, 0, LVIF_PARAM, {}, side);
-        dlg.m_resultsList.SetItemBytes(row, (side ? secondary : primary).toStdString());
+    // Rows of "missing file" differences, as a run of these roots would have shown them.
+    void ShowRows(const std::string& primaryRoot, const std::string& secondaryRoot,
+                  const std::vector<std::pair<std::string, Side>>& paths) {
+        ComparisonRun::Outcome outcome;
+        for (const auto& [path, side] : paths) {
+            outcome.result.differences.push_back({side, DifferenceKind::MissingFile, 0, path});
+        }
+        dlg.ShowOutcome(outcome, primaryRoot, secondaryRoot);
     }
     void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
     void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
+    // A click on "Copy", whatever the button's state; Copy runs off the GUI thread, so this
+    // waits, with the event loop going, until it has ended.
     void Copy() {
-        dlg.GetDlgItem(IDC_COPY)->setEnabled(true);  // a click, whatever the button's state
+        dlg.GetDlgItem(IDC_COPY)->setEnabled(true);
         QTest::mouseClick(dlg.GetDlgItem(IDC_COPY), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return !dlg.Copying(); }, 60000)) {
+            QFAIL("the copy did not end");
+        }
+    }
+    // The first line of each message shown.
+    QStringList Headlines() const {
+        QStringList lines;
+        for (const QString& message : messages.shown) {
+            lines.push_back(message.section('\n', 0, 0));
+        }
+        return lines;
     }
     // The row whose path cell holds `path`, or -1.
     int FindRow(const QString& path) const {

@@ -1,12 +1,18 @@
 // "Copy" on real folders: direction, what may be replaced and what never is, merging, and what
 // a failure shows and leaves (failures injected, so they hold when the tests run as root).
 
+#include <QPushButton>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
 
 #include "platform/fs/PosixFileSystem.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Gate.h"
 #include "tests/support/TempTree.h"
 
 using namespace parvex;
@@ -103,7 +109,7 @@ private slots:
         t.Write("s/album/c.jpg", "c");
         d.Select(d.FindRow("album"));
         d.Copy();
-        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
         QVERIFY(d.FindRow("album") != -1);
         QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
         QCOMPARE(t.Read("s/album/a.jpg"), std::string("old a"));
@@ -118,7 +124,7 @@ private slots:
         t.Write("s/report.txt", "written since START");
         d.Select(d.FindRow("report.txt"));
         d.Copy();
-        QCOMPARE(d.messages.shown, QStringList{"File copy failed"});
+        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
         QVERIFY(d.FindRow("report.txt") != -1);
         QCOMPARE(t.Read("s/report.txt"), std::string("written since START"));
     }
@@ -135,7 +141,7 @@ private slots:
         d.messages.shown.clear();
         d.Select(d.FindRow("loop"));
         d.Copy();
-        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
         QCOMPARE(t.Names("s"), std::vector<std::string>{"photo.jpg"});
     }
 
@@ -148,7 +154,7 @@ private slots:
         t.Write("s/album", "a file in the way");
         d.Select(d.FindRow("album"));
         d.Copy();
-        QCOMPARE(d.messages.shown, QStringList{"Folder copy failed"});
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
         QVERIFY(d.FindRow("album") != -1);
         QCOMPARE(t.Read("s/album"), std::string("a file in the way"));
     }
@@ -207,7 +213,7 @@ private slots:
         d.dlg.SetFileSystem(faulty);
         d.Select(d.FindRow(row));
         d.Copy();
-        QCOMPARE(d.messages.shown, QStringList{message});
+        QCOMPARE(d.Headlines(), QStringList{message});
         QVERIFY(d.FindRow(row) != -1);
         QCOMPARE(t.Read("s/changed.txt"), std::string("old"));
         QVERIFY(NoTemporaryFiles(t, "s"));
@@ -238,7 +244,174 @@ private slots:
             QVERIFY(d.FindRow(path) != -1);
             QVERIFY(!QFileInfo::exists("/" + path));
         }
-        QCOMPARE(d.messages.shown, (QStringList{"File copy failed", "Folder copy failed"}));
+        QCOMPARE(d.Headlines(), (QStringList{"File copy failed", "Folder copy failed"}));
+    }
+
+    // The rows belong to their run: roots picked or typed since START change nothing.
+    void copyAndExploreUseTheComparedRoots() {
+        TempTree t;
+        t.Write("p/changed.txt", "primary, longer");
+        t.Write("s/changed.txt", "secondary");
+        t.Write("p/only-p.txt", "p");
+        t.Write("other/changed.txt", "never compared");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Edit(IDC_SECONDARY)->setText(Q(t / "other"));
+        d.dlg.UpdateData(TRUE);  // as "Pick..." does
+        for (const QString path : {"changed.txt", "only-p.txt"}) {
+            d.Select(d.FindRow(path));
+            d.Copy();
+            QCOMPARE(d.FindRow(path), -1);
+        }
+        QCOMPARE(t.Read("s/changed.txt"), std::string("primary, longer"));
+        QCOMPARE(t.Read("s/only-p.txt"), std::string("p"));
+        QCOMPARE(t.Names("other"), std::vector<std::string>{"changed.txt"});
+        QCOMPARE(t.Read("other/changed.txt"), std::string("never compared"));
+    }
+
+    // What stands at the destination now is not what was compared: nothing is replaced, and
+    // the message says why and names the file.
+    void destinationChangedSinceTheRunIsNotReplaced_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("rewritten, another size") << "rewrite"
+                                                 << "changed since the comparison";
+        QTest::newRow("became a link") << "link"
+                                       << "symbolic link";
+        QTest::newRow("became a folder") << "folder"
+                                         << "directory";
+    }
+    void destinationChangedSinceTheRunIsNotReplaced() {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        TempTree t;
+        t.Write("p/report.txt", "primary, longer");
+        t.Write("s/report.txt", "secondary");
+        t.Write("elsewhere/target", "a file elsewhere");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        std::remove((t / "s/report.txt").c_str());
+        if (change == "rewrite") {
+            t.Write("s/report.txt", "written since START, any other size");
+        } else if (change == "link") {
+            t.Link("s/report.txt", t / "elsewhere/target");
+        } else {
+            t.Folder("s/report.txt");
+        }
+        d.Select(d.FindRow("report.txt"));
+        d.Copy();
+        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
+        QVERIFY2(d.messages.shown[0].contains("report.txt") &&
+                     d.messages.shown[0].contains(reason, Qt::CaseInsensitive),
+                 qPrintable(d.messages.shown[0]));
+        QVERIFY(d.FindRow("report.txt") != -1);
+        QCOMPARE(t.Read("elsewhere/target"), std::string("a file elsewhere"));
+        if (change == "rewrite") {
+            QCOMPARE(t.Read("s/report.txt"), std::string("written since START, any other size"));
+        }
+        QVERIFY(NoTemporaryFiles(t, "s"));
+    }
+
+    // A pipe is refused at once, without a read that would block the copy for good; inside a
+    // folder it is left out and named.
+    void pipesAreNeverRead() {
+        TempTree t;
+        t.Folder("p/album");
+        t.Write("p/album/a.jpg", "a");
+        QCOMPARE(mkfifo((t / "p/pipe").c_str(), 0600), 0);
+        QCOMPARE(mkfifo((t / "p/album/pipe").c_str(), 0600), 0);
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("pipe"));
+        d.Copy();
+        d.dlg.m_resultsList.GetView()->clearSelection();
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        QCOMPARE(d.Headlines(), (QStringList{"File copy failed", "Folder copy failed"}));
+        QVERIFY(d.messages.shown[0].contains("not a regular file"));
+        QVERIFY2(d.messages.shown[1].contains("1 file copied") &&
+                     d.messages.shown[1].contains("'album/pipe': not a regular file"),
+                 qPrintable(d.messages.shown[1]));
+        QCOMPARE(t.Names("s/album"), std::vector<std::string>{"a.jpg"});
+        QCOMPARE(t.Names("s"), std::vector<std::string>{"album"});
+    }
+
+    // A link made at the destination under the copied folder's name leads outside the
+    // destination tree: nothing goes through it.
+    void folderCopyNeverFollowsALinkAtTheDestination() {
+        TempTree t;
+        t.Write("p/sub/album/a.jpg", "a");
+        t.Folder("s/sub");
+        t.Folder("outside");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        t.Link("s/sub/album", t / "outside");
+        d.Select(d.FindRow("sub/album"));
+        d.Copy();
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
+        QVERIFY(d.messages.shown[0].contains("symbolic link"));
+        QCOMPARE(t.Names("outside"), std::vector<std::string>{});
+        // The same for a folder on the way to a file.
+        std::remove((t / "s/sub/album").c_str());
+        std::remove((t / "s/sub").c_str());
+        t.Link("s/sub", t / "outside");
+        d.messages.shown.clear();
+        d.Select(d.FindRow("sub/album"));
+        d.Copy();
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
+        QCOMPARE(t.Names("outside"), std::vector<std::string>{});
+    }
+
+    // Stop ends a folder copy while it is held at a gate: what was complete stays and is
+    // reported, the row stays, and the window answers again.
+    void stopEndsAFolderCopy_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Stop") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void stopEndsAFolderCopy() {
+        QFETCH(bool, escape);
+        TempTree t;
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            t.Write(std::string("p/album/") + name, name);
+        }
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        test::Gate gate;
+        std::atomic<int> copies = 0;
+        test::FaultyFileSystem gated(
+            fs::SystemFileSystem(), [&](test::Operation op, std::string_view) {
+                // The second file waits at the gate, so the first is complete by then.
+                return op == test::Operation::CopyFile && ++copies == 2 ? gate.Wait() : 0;
+            });
+        d.dlg.SetFileSystem(gated);
+        d.Select(d.FindRow("album"));
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_COPY), Qt::LeftButton);
+        QVERIFY(d.dlg.Copying());
+        QTRY_VERIFY(copies == 2);
+        auto* copy = qobject_cast<QPushButton*>(d.dlg.GetDlgItem(IDC_COPY));
+        QCOMPARE(copy->text(), QString("Stop"));
+        QVERIFY(!d.dlg.GetDlgItem(IDC_START)->isEnabled());
+        QVERIFY(!d.Edit(IDC_PRIMARY)->isEnabled());
+        QTRY_VERIFY(d.dlg.m_resultsList.GetView()->accessibleDescription().contains("Copying"));
+        if (escape) {
+            QTest::keyClick(&d.dlg, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(copy, Qt::LeftButton);
+        }
+        QVERIFY(d.dlg.isVisible());
+        gate.Open();
+        QTRY_VERIFY(!d.dlg.Copying());
+        QCOMPARE(d.Headlines(), QStringList{"Folder copy stopped"});
+        QVERIFY2(d.messages.shown[0].contains("1 file copied"), qPrintable(d.messages.shown[0]));
+        QCOMPARE(copies.load(), 2);  // nothing after the stop
+        QVERIFY(d.FindRow("album") != -1);
+        QCOMPARE(t.Names("s/album").size(), std::size_t{1});
+        QVERIFY(NoTemporaryFiles(t, "s/album"));
+        QCOMPARE(copy->text(), QString("Copy"));
+        QVERIFY(d.dlg.GetDlgItem(IDC_START)->isEnabled());
     }
 
     void nothingSelectedCopiesNothing() {

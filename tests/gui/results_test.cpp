@@ -65,7 +65,7 @@ private slots:
         TempTree t;
         t.File("p/one", 1);
         Dialog d;
-        d.AddRow("stale", "row", 0);
+        d.ShowRows("/p", "/s", {{"stale", Side::Primary}});
         d.Start(Q(t / "p"), Q(t / "p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         QCOMPARE(d.Caption(0), QString("On Primary (1 files)"));
@@ -225,10 +225,6 @@ private slots:
             << "/p"
             << "/s"
             << "sub/deep/x.jpg" << 1 << QStringList{"/p/sub/deep", "/s/sub/deep"};
-        QTest::newRow("any non-zero flag is the secondary side")
-            << "/p"
-            << "/s"
-            << "x" << 7 << QStringList{"/p", "/s"};
         QTest::newRow("root ending in a separator, top level")
             << "/"
             << "/s"
@@ -248,10 +244,8 @@ private slots:
         QFETCH(int, side);
         QFETCH(QStringList, folders);
         Dialog d;
-        d.dlg.m_primaryRoot = primaryRoot;
-        d.dlg.m_secondaryRoot = secondaryRoot;
-        const QString message = "!! File missing";
-        d.AddRow(side == 0 ? path : message, side == 0 ? message : path, side);
+        d.ShowRows(primaryRoot.toStdString(), secondaryRoot.toStdString(),
+                   {{path.toStdString(), side == 0 ? Side::Primary : Side::Secondary}});
         d.Select(0);
         d.Explore();
         std::vector<std::string> expected;
@@ -263,11 +257,8 @@ private slots:
 
     void exploreUsesTheLowestSelectedRowOnly() {
         Dialog d;
-        d.dlg.m_primaryRoot = "/p";
-        d.dlg.m_secondaryRoot = "/s";
-        d.AddRow("zero/a", "!! File missing", 0);
-        d.AddRow("one/b", "!! File missing", 0);
-        d.AddRow("two/c", "!! File missing", 0);
+        d.ShowRows("/p", "/s",
+                   {{"zero/a", Side::Primary}, {"one/b", Side::Primary}, {"two/c", Side::Primary}});
         d.Select(2);
         d.Select(1);
         d.Explore();
@@ -276,7 +267,7 @@ private slots:
 
     void nothingSelectedExploresNothing() {
         Dialog d;
-        d.AddRow("a", "!! File missing", 0);
+        d.ShowRows("/p", "/s", {{"a", Side::Primary}});
         d.dlg.GetDlgItem(IDC_EXPLORE)->setEnabled(true);  // as a stale state could leave it
         d.Explore();
         d.dlg.OnResultsItemActivate(nullptr, std::make_unique<LRESULT>().get());
@@ -297,10 +288,7 @@ private slots:
 
     void activatingARowExploresTheFirstSelectedRow() {
         Dialog d;
-        d.dlg.m_primaryRoot = "/p";
-        d.dlg.m_secondaryRoot = "/s";
-        d.AddRow("one/a", "!! File missing", 0);
-        d.AddRow("two/b", "!! File missing", 0);
+        d.ShowRows("/p", "/s", {{"one/a", Side::Primary}, {"two/b", Side::Primary}});
         d.Select(0);
         ListView* view = d.dlg.m_resultsList.GetView();
         const QRect second = view->visualRect(view->model()->index(1, 0));
@@ -316,8 +304,7 @@ private slots:
 
     void selectionEnablesBothButtons() {
         Dialog d;
-        d.AddRow("a", "!! File missing", 0);
-        d.AddRow("b", "!! File missing", 0);
+        d.ShowRows("/p", "/s", {{"a", Side::Primary}, {"b", Side::Primary}});
         QWidget* copy = d.dlg.GetDlgItem(IDC_COPY);
         QWidget* explore = d.dlg.GetDlgItem(IDC_EXPLORE);
         d.Select(1);

@@ -6,39 +6,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
+#include "app/DifferenceRecord.h"
 #include "engine/Compare.h"
 #include "res/resource.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/support/FakeFileSystem.h"
 #include "tests/support/FaultyFileSystem.h"
+#include "tests/support/Gate.h"
 
 using namespace parvex;
 using parvex::test::Dialog;
 
 namespace {
-
-// Lets a test hold every folder listing until it opens the gate.
-class Gate {
-public:
-    int Wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-        return 0;
-    }
-    void Open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // Two generated trees in memory, each listing held at the gate after the first few.
 struct GatedTrees {
@@ -53,7 +33,7 @@ struct GatedTrees {
         files.AddRoot("/s", secondary + "only-s/{x:1}");
     }
     test::FakeFileSystem files;
-    Gate gate;
+    test::Gate gate;
     std::atomic<int> lists = 0;
     test::FaultyFileSystem gated{files, [this](test::Operation operation, std::string_view) {
                                      if (operation == test::Operation::List && ++lists > 4) {
@@ -65,7 +45,7 @@ struct GatedTrees {
 
 // Opens the gate when a test leaves early, so the dialog's run can end and be joined.
 struct OpenOnExit {
-    Gate& gate;
+    test::Gate& gate;
     ~OpenOnExit() { gate.Open(); }
 };
 
@@ -110,7 +90,10 @@ private slots:
             trees.files);
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), static_cast<int>(engine.differences.size()));
         for (int row = 0; row < d.dlg.m_resultsList.GetItemCount(); ++row) {
-            QCOMPARE(d.dlg.m_resultsList.GetItemBytes(row), engine.differences[row].path);
+            const auto* record =
+                dynamic_cast<const DifferenceRecord*>(d.dlg.m_resultsList.GetItemRecord(row));
+            QVERIFY(record);
+            QCOMPARE(record->Get(), engine.differences[row]);
         }
         QCOMPARE(d.Caption(0), QString("On Primary (121 files)"));
         QCOMPARE(StartText(d), QString("START"));
@@ -130,7 +113,7 @@ private slots:
         Dialog d;
         OpenOnExit opener{trees.gate};
         d.dlg.SetFileSystem(trees.gated);
-        d.AddRow("stale", "row", 0);
+        d.ShowRows("/p", "/s", {{"stale", Side::Primary}});
         d.Edit(IDC_PRIMARY)->setText("/p");
         d.Edit(IDC_SECONDARY)->setText("/s");
         QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);

@@ -23,7 +23,7 @@ TEST(ResultRow, EachDifferenceGetsItsSideAndMessage) {
          kPrimarySide,
          "!! Folder missing (contains 12 items)"},
         {{Side::Secondary, DifferenceKind::MissingFile, 0, "b"}, kSecondarySide, "!! File missing"},
-        // One file or none: still the plural, as the message has always read.
+        // One file or none: the message keeps its plural.
         {{Side::Secondary, DifferenceKind::MissingFolder, 1, "e"},
          kSecondarySide,
          "!! Folder missing (contains 1 items)"},
@@ -36,12 +36,10 @@ TEST(ResultRow, EachDifferenceGetsItsSideAndMessage) {
          "!! Folder missing (contains 5000000000 items)"},
     };
     for (const Case& c : cases) {
-        const ResultRow row = MakeResultRow(c.difference);
-        EXPECT_EQ(row.side, c.side) << c.message;
-        EXPECT_EQ(row.message, c.message);
-        EXPECT_EQ(row.path, c.difference.path);
-        EXPECT_EQ(PathColumn(row.side), static_cast<int>(c.side));
-        EXPECT_EQ(MessageColumn(row.side), 1 - static_cast<int>(c.side));
+        EXPECT_EQ(SideOf(c.difference), c.side) << c.message;
+        EXPECT_EQ(DifferenceMessage(c.difference), c.message);
+        EXPECT_EQ(PathColumn(c.side), static_cast<int>(c.side));
+        EXPECT_EQ(MessageColumn(c.side), 1 - static_cast<int>(c.side));
     }
 }
 
@@ -51,76 +49,66 @@ TEST(ResultRow, AnyNonZeroItemDataIsTheSecondarySide) {
     EXPECT_EQ(SideOfRow(-7), kSecondarySide);
 }
 
+// Copy decides from the difference itself: direction, what may be replaced, and the size
+// the destination must still have.
 TEST(ResultRow, CopyGoesFromTheRowsSideToTheOther) {
     struct Case {
         const char* name;
-        RowSide side;
-        const char* message;
+        Difference difference;
         const char* primary;
         const char* secondary;
-        CopyPlan expected;
+        CopyRequest expected;
     };
+    const Difference missingFile{Side::Primary, DifferenceKind::MissingFile, 0, "sub/a"};
     const Case cases[] = {
-        {"missing on Secondary",
-         kPrimarySide,
-         "!! File missing",
+        {"missing on Secondary", missingFile, "/p", "/s", {"/p", "/s", "sub/a"}},
+        {"a folder only on Secondary",
+         {Side::Secondary, DifferenceKind::MissingFolder, 3, "sub/a"},
          "/p",
          "/s",
-         {"/p/sub/a", "/s/sub/a", true, true, CopyMode::CreateOnly}},
-        {"only on Secondary",
-         kSecondarySide,
-         "!! Folder missing (contains 3 items)",
+         {"/s", "/p", "sub/a", true}},
+        {"a file of another size is replaced while it has the size seen",
+         {Side::Primary, DifferenceKind::SizeDiffers, 0, "sub/a", 10, 7},
          "/p",
          "/s",
-         {"/s/sub/a", "/p/sub/a", true, true, CopyMode::CreateOnly}},
-        {"a file of another size is replaced",
-         kPrimarySide,
-         "!! Exists, different size",
-         "/p",
-         "/s",
-         {"/p/sub/a", "/s/sub/a", true, true, CopyMode::Replace}},
-        {"roots are not normalised",
-         kPrimarySide,
-         "!! File missing",
-         "/",
-         "/s//",
-         {"//sub/a", "/s///sub/a", true, true, CopyMode::CreateOnly}},
-        {"an empty root names no folder",
-         kSecondarySide,
-         "!! File missing",
-         "",
-         "/s",
-         {"/s/sub/a", "/sub/a", true, false, CopyMode::CreateOnly}},
+         {"/p", "/s", "sub/a", false, CopyMode::Replace, 7}},
+        {"roots are not normalised", missingFile, "/", "/s//", {"/", "/s//", "sub/a"}},
     };
     for (const Case& c : cases) {
-        const CopyPlan plan = PlanCopy(c.side, c.message, c.primary, c.secondary, "sub/a");
-        EXPECT_EQ(plan.source, c.expected.source) << c.name;
-        EXPECT_EQ(plan.destination, c.expected.destination) << c.name;
-        EXPECT_EQ(plan.sourceNamed, c.expected.sourceNamed) << c.name;
-        EXPECT_EQ(plan.destinationNamed, c.expected.destinationNamed) << c.name;
-        EXPECT_EQ(plan.mode, c.expected.mode) << c.name;
+        const std::optional<CopyRequest> request = PlanCopy(c.difference, c.primary, c.secondary);
+        ASSERT_TRUE(request) << c.name;
+        EXPECT_EQ(request->sourceRoot, c.expected.sourceRoot) << c.name;
+        EXPECT_EQ(request->destinationRoot, c.expected.destinationRoot) << c.name;
+        EXPECT_EQ(request->path, c.expected.path) << c.name;
+        EXPECT_EQ(request->folder, c.expected.folder) << c.name;
+        EXPECT_EQ(request->mode, c.expected.mode) << c.name;
+        EXPECT_EQ(request->replacedSize, c.expected.replacedSize) << c.name;
     }
+    // An empty root would join into the file system's own root: no copy at all.
+    EXPECT_FALSE(PlanCopy(missingFile, "", "/s"));
+    EXPECT_FALSE(PlanCopy(missingFile, "/p", ""));
 }
 
 TEST(ResultRow, ExploreOpensTheOtherSideFirstThenItsOwn) {
     struct Case {
-        RowSide side;
+        Side side;
         const char* primary;
         const char* secondary;
         const char* path;
         std::array<std::string, 2> folders;
     };
     const Case cases[] = {
-        {kPrimarySide, "/P", "/S", "a.txt", {"/S", "/P"}},
-        {kSecondarySide, "/P", "/S", "sub/deep/x.jpg", {"/P/sub/deep", "/S/sub/deep"}},
+        {Side::Primary, "/P", "/S", "a.txt", {"/S", "/P"}},
+        {Side::Secondary, "/P", "/S", "sub/deep/x.jpg", {"/P/sub/deep", "/S/sub/deep"}},
         // A root ending in the separator: the root itself, or a doubled separator.
-        {kSecondarySide, "/", "/S", "a.txt", {"/", "/S"}},
-        {kSecondarySide, "/", "/S", "sub/a.txt", {"//sub", "/S/sub"}},
+        {Side::Secondary, "/", "/S", "a.txt", {"/", "/S"}},
+        {Side::Secondary, "/", "/S", "sub/a.txt", {"//sub", "/S/sub"}},
         // An empty root gives an empty folder, passed on as it is.
-        {kPrimarySide, "", "/S", "a.txt", {"/S", ""}},
+        {Side::Primary, "", "/S", "a.txt", {"/S", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ExploreFolders(c.side, c.primary, c.secondary, c.path), c.folders) << c.path;
+        const Difference difference{c.side, DifferenceKind::MissingFile, 0, c.path};
+        EXPECT_EQ(ExploreFolders(difference, c.primary, c.secondary), c.folders) << c.path;
     }
 }
 

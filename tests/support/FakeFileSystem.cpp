@@ -185,13 +185,17 @@ int FakeFileSystem::OpenRoot(const std::string& path, OpenFolder& out) {
     return folder ? Open(*folder, out) : ENOENT;
 }
 
-int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) {
+int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                              Links links) {
     FakeEntry* entry = Folder(parent).Find(name);
     if (!entry) {
         return ENOENT;
     }
     if (!entry->isFolder) {
         return ENOTDIR;
+    }
+    if (entry->link && links == Links::Refuse) {
+        return kLinkInTheWay;
     }
     return Open(entry->link ? *entry->link : *entry->folder, out);
 }
@@ -231,7 +235,7 @@ int FakeFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) 
 }
 
 int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                             std::string_view toName, CopyMode mode) {
+                             std::string_view toName, const FileCopy& how) {
     const FakeEntry* source = Folder(from).Find(name);
     if (!source) {
         return ENOENT;
@@ -240,13 +244,17 @@ int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, cons
         return EISDIR;
     }
     const std::uint64_t size = source->size;  // before the destination's entries may move
-    if (FakeEntry* existing = Folder(to).Find(toName)) {
-        if (mode == CopyMode::CreateOnly) {
-            return EEXIST;
-        }
-        if (existing->isFolder) {
-            return EISDIR;
-        }
+    FakeEntry* existing = Folder(to).Find(toName);
+    if (existing && how.mode == CopyMode::CreateOnly) {
+        return EEXIST;
+    }
+    if (existing && (existing->isFolder || existing->size != how.replacedSize)) {
+        return kChangedSinceComparison;
+    }
+    if (how.watcher && !how.watcher->Written(size)) {
+        return ECANCELED;
+    }
+    if (existing) {
         existing->size = size;
         return 0;
     }

@@ -58,12 +58,13 @@ public:
     FakeFolder* FindFolder(const std::string& path);
 
     int OpenRoot(const std::string& path, OpenFolder& out) override;
-    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override;
+    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                  Links links) override;
     int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
     void Close(OpenFolder& folder) override;
     int MakeFolder(const OpenFolder& parent, std::string_view name) override;
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                 std::string_view toName, CopyMode mode) override;
+                 std::string_view toName, const FileCopy& how) override;
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
 
     std::size_t OpenFolderLimit() override { return openFolderLimit; }

@@ -44,9 +44,10 @@ public:
         const int error = fault_(Operation::OpenRoot, {}, path);
         return error ? error : inner_.OpenRoot(path, out);
     }
-    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out) override {
+    int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                  Links links) override {
         const int error = fault_(Operation::OpenChild, parent.id, name);
-        return error ? error : inner_.OpenChild(parent, name, out);
+        return error ? error : inner_.OpenChild(parent, name, out, links);
     }
     int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override {
         if (const int error = fault_(Operation::List, folder.id, {})) {
@@ -63,9 +64,9 @@ public:
         return error ? error : inner_.MakeFolder(parent, name);
     }
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                 std::string_view toName, CopyMode mode) override {
+                 std::string_view toName, const FileCopy& how) override {
         const int error = fault_(Operation::CopyFile, from.id, name);
-        return error ? error : inner_.CopyFile(from, name, to, toName, mode);
+        return error ? error : inner_.CopyFile(from, name, to, toName, how);
     }
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override {
         const int error = fault_(Operation::SetFolderAttributes, folder.id, {});

@@ -1,0 +1,354 @@
+// Making folders and copying files for a copy, on POSIX. A file is written under a temporary
+// name beside its destination and put in place only when complete, so a failure or a stop
+// leaves nothing half-written behind and never harms what was there.
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/fs/PosixFileSystem.h"
+#include "platform/fs/PosixNames.h"
+
+namespace parvex::fs {
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refusals that only say the destination keeps no permission bits or times (FAT, exFAT, SMB
+// shares): the content is what the copy is for.
+bool AttributesNotKept(int error) {
+    return error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+int KeepAttributes(int fd, mode_t mode, const struct timespec (&times)[2]) {
+    if (fchmod(fd, mode & 07777) != 0 && !AttributesNotKept(errno)) {
+        return errno;
+    }
+    if (futimens(fd, times) != 0 && !AttributesNotKept(errno)) {
+        return errno;
+    }
+    return 0;
+}
+
+std::string TemporaryName() {
+    static std::atomic<unsigned> serial = 0;
+    static const unsigned seed = std::random_device{}();
+    return ".parvex-copy-" + std::to_string(getpid()) + "-" + std::to_string(seed) + "-" +
+           std::to_string(++serial);
+}
+
+// The file system type of a FUSE mount, as /proc/self/mountinfo names it ("fuse.fusefat"),
+// found by the mount's device number.
+std::string FuseType(dev_t device) {
+    std::ifstream mounts("/proc/self/mountinfo");
+    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, numbers, field;
+        fields >> id >> parent >> numbers;
+        if (numbers != wanted) {
+            continue;
+        }
+        while (fields >> field && field != "-") {
+        }
+        fields >> field;
+        return field;
+    }
+    return {};
+}
+
+// True when the folder's file system is known to take no file of `size` bytes: FAT holds
+// at most 4 GiB less one byte. Asked only of files past that size, so that the refusal comes
+// before gigabytes are written. Others fail with EFBIG when the write reaches their limit.
+bool TooLargeFor(int folder, std::uint64_t size) {
+    constexpr std::uint64_t kFatLimit = 0xFFFFFFFFull;
+    if (size <= kFatLimit) {
+        return false;
+    }
+    struct statfs info;
+    if (fstatfs(folder, &info) != 0) {
+        return false;
+    }
+    if (info.f_type == MSDOS_SUPER_MAGIC) {
+        return true;
+    }
+    struct stat st;
+    if (info.f_type != FUSE_SUPER_MAGIC || fstat(folder, &st) != 0) {
+        return false;
+    }
+    const std::string type = FuseType(st.st_dev);
+    return type == "fuse.fusefat" || type == "fuseblk.fusefat" || type == "fuse.vfat";
+}
+
+constexpr std::size_t kChunk = std::size_t{8} << 20;  // how much is copied between checks
+
+// Copies the data of `in` into `out`: in the kernel where it can (a reflink where the file
+// system offers one), else through a buffer. Tells `watcher` after every chunk.
+int CopyData(int in, int out, CopyWatcher* watcher) {
+    const auto told = [watcher](std::uint64_t bytes) {
+        return !watcher || watcher->Written(bytes);
+    };
+    for (;;) {
+        const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        if (copied == 0) {
+            return 0;
+        }
+        if (copied < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                break;
+            }
+            return errno;
+        }
+        if (!told(static_cast<std::uint64_t>(copied))) {
+            return ECANCELED;
+        }
+    }
+    // Whatever copy_file_range took of the source already sits in `out` at the same offset.
+    // Without memory for the buffer the copy fails like any other; the caller removes the
+    // temporary file, which an exception would leave behind.
+    constexpr std::size_t kBuffer = std::size_t{1} << 20;
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
+    if (!buffer) {
+        return ENOMEM;
+    }
+    for (;;) {
+        const ssize_t got = read(in, buffer.get(), kBuffer);
+        if (got == 0) {
+            return 0;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                write(out, buffer.get() + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return errno;
+            }
+            done += put;
+        }
+        if (!told(static_cast<std::uint64_t>(got))) {
+            return ECANCELED;
+        }
+    }
+}
+
+bool NoSuchOperation(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+           error == EPERM;
+}
+
+// Puts the finished temporary file at a name where nothing is, never replacing what appeared
+// there since the copy began. File systems differ in what they offer for that: a no-replace
+// rename, else a hard link, else (FAT over FUSE has neither) the name is claimed with an
+// exclusive create and the finished file renamed over that empty claim of ours.
+int PublishNew(int folder, const char* temporary, const char* name) {
+    if (renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (!NoSuchOperation(errno)) {
+        return errno;
+    }
+    if (linkat(folder, temporary, folder, name, 0) == 0) {
+        unlinkat(folder, temporary, 0);
+        return 0;
+    }
+    if (!NoSuchOperation(errno) && errno != EMLINK) {
+        return errno;
+    }
+    const int claim = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (claim < 0) {
+        return errno;  // taken, or a name this file system does not allow
+    }
+    close(claim);
+    if (renameat(folder, temporary, folder, name) != 0) {
+        const int error = errno;
+        unlinkat(folder, name, 0);  // the empty claim is ours
+        return error;
+    }
+    return 0;
+}
+
+// What stands at the destination name, links not followed; `exists` false when nothing.
+int Inspect(int folder, const char* name, struct stat& st, bool& exists) {
+    exists = fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return exists || errno == ENOENT ? 0 : errno;
+}
+
+// A file may be replaced only while it is still the regular file of the size compared.
+int MayReplace(const struct stat& existing, const FileCopy& how) {
+    if (S_ISLNK(existing.st_mode)) {
+        return kLinkInTheWay;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(existing.st_mode) ||
+        static_cast<std::uint64_t>(existing.st_size) != how.replacedSize) {
+        return kChangedSinceComparison;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int PosixFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
+    char buffer[NAME_MAX + 1];
+    if (!ToName(name, buffer)) {
+        return EINVAL;
+    }
+    // Made private; the copy gives it the source folder's bits once its content is in.
+    return mkdirat(Fd(parent), buffer, 0700) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                              std::string_view toName, const FileCopy& how) {
+    char sourceName[NAME_MAX + 1], destinationName[NAME_MAX + 1];
+    if (!ToName(name, sourceName) || !ToName(toName, destinationName)) {
+        return EINVAL;
+    }
+    const int destinationFolder = Fd(to);
+    // Only a regular file is read: a pipe would block the copy, a device would never end.
+    // Opened without blocking, and checked again once open, in case it was swapped meanwhile.
+    struct stat source, opened;
+    if (fstatat(Fd(from), sourceName, &source, 0) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(source.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(source.st_mode)) {
+        return kNotRegularFile;
+    }
+    Descriptor in(openat(Fd(from), sourceName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in || fstat(in.get(), &opened) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(opened.st_mode) || !SameFile(source, opened)) {
+        return kNotRegularFile;
+    }
+
+    struct stat existing;
+    bool exists;
+    if (const int error = Inspect(destinationFolder, destinationName, existing, exists)) {
+        return error;
+    }
+    if (exists && how.mode == CopyMode::CreateOnly) {
+        return EEXIST;
+    }
+    if (exists && SameFile(existing, opened)) {
+        return 0;  // source and destination are one file: it is already there
+    }
+    if (exists) {
+        if (const int error = MayReplace(existing, how)) {
+            return error;
+        }
+    }
+    if (TooLargeFor(destinationFolder, static_cast<std::uint64_t>(opened.st_size))) {
+        return EFBIG;
+    }
+
+    std::string temporary;
+    Descriptor out;
+    for (int attempt = 0; !out && attempt < 100; ++attempt) {
+        temporary = TemporaryName();
+        out = Descriptor(openat(destinationFolder, temporary.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!out && errno != EEXIST) {
+            return errno;
+        }
+    }
+    if (!out) {
+        return EEXIST;
+    }
+    int error = CopyData(in.get(), out.get(), how.watcher);
+    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
+    if (error == 0) {
+        error = KeepAttributes(out.get(), opened.st_mode, times);
+    }
+    // Before an old file is replaced, the new content must be on the disk.
+    if (error == 0 && exists && fsync(out.get()) != 0) {
+        error = errno;
+    }
+    if (error == 0 && close(out.Release()) != 0) {
+        error = errno;
+    }
+    if (error == 0 && exists) {
+        // The old file may have changed while the new one was written.
+        struct stat now;
+        bool stillThere;
+        error = Inspect(destinationFolder, destinationName, now, stillThere);
+        if (error == 0 && (!stillThere || !SameFile(now, existing))) {
+            error = kChangedSinceComparison;
+        }
+        if (error == 0) {
+            error = MayReplace(now, how);
+        }
+        if (error == 0 && renameat(destinationFolder, temporary.c_str(), destinationFolder,
+                                   destinationName) != 0) {
+            error = errno;
+        }
+    } else if (error == 0) {
+        error = PublishNew(destinationFolder, temporary.c_str(), destinationName);
+    }
+    if (error != 0) {
+        unlinkat(destinationFolder, temporary.c_str(), 0);
+    }
+    return error;
+}
+
+int PosixFileSystem::SetFolderAttributes(const OpenFolder& folder,
+                                         const FolderAttributes& attributes) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {static_cast<time_t>(attributes.modifiedSeconds),
+                                       static_cast<long>(attributes.modifiedNanoseconds)}};
+    return KeepAttributes(Fd(folder), attributes.mode, times);
+}
+
+}  // namespace parvex::fs
