@@ -76,23 +76,38 @@ int main(int argc, char** argv) {
         mkdir(out.c_str(), 0755);
         sync();
     };
-    // Interleaved, three runs each, medians: the first copies after writing the sources pay
-    // for the page cache's write-back, whichever tool comes first.
+    // Interleaved, five runs each, medians, and which tool goes first alternates: the first
+    // copies after writing the sources pay for the page cache's write-back, and a virtual
+    // machine that hands freed memory back to its host makes the first big copy after a pause
+    // fault it in again, whichever tool that is.
     std::vector<double> parvexFile, cpFile, parvexFolder, cpFolder;
     parvex::FileSystem& files = parvex::fs::SystemFileSystem();
-    for (int run = 0; run < 3; ++run) {
+    const auto parvexBig = [&] {
         clean();
         parvexFile.push_back(Seconds([&] { parvex::CopyEntry(files, {base, out, "big.bin"}); }));
+    };
+    const auto cpBig = [&] {
         clean();
         cpFile.push_back(Seconds([&] { Run({"cp", big, out + "/big.bin"}); }));
+    };
+    const auto parvexSmall = [&] {
         clean();
         parvexFolder.push_back(Seconds([&] {
             parvex::CopyRequest request{base, out, "small"};
             request.folder = true;
             parvex::CopyEntry(files, request);
         }));
+    };
+    const auto cpSmall = [&] {
         clean();
         cpFolder.push_back(Seconds([&] { Run({"cp", "-r", small, out + "/small"}); }));
+    };
+    for (int run = 0; run < 5; ++run) {
+        if (run % 2 == 0) {
+            parvexBig(), cpBig(), parvexSmall(), cpSmall();
+        } else {
+            cpBig(), parvexBig(), cpSmall(), parvexSmall();
+        }
     }
     std::filesystem::remove_all(out);
 

@@ -179,6 +179,13 @@ int CopyData(int in, int out, CopyWatcher* watcher) {
     }
 }
 
+// FAT over FUSE refuses a name it cannot hold (':', '?') with EPERM (fusefat) or ENOENT
+// (exfat-fuse) where the kernel says EINVAL. The folder is there and takes other names (the
+// temporary file went in), so either means the name.
+int NameRefusal(int error) {
+    return error == EPERM || error == ENOENT ? EINVAL : error;
+}
+
 bool NoSuchOperation(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
            error == EPERM;
@@ -204,7 +211,7 @@ int PublishNew(int folder, const char* temporary, const char* name) {
     }
     const int claim = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (claim < 0) {
-        return errno;  // taken, or a name this file system does not allow
+        return NameRefusal(errno);
     }
     close(claim);
     if (renameat(folder, temporary, folder, name) != 0) {
@@ -236,6 +243,71 @@ int MayReplace(const struct stat& existing, const FileCopy& how) {
     return 0;
 }
 
+// Writes the content of `in` (whose stat is `source`) into `out`, with its permission bits and
+// times where the destination keeps them.
+int WriteCopy(int in, const struct stat& source, int out, CopyWatcher* watcher) {
+    int error = CopyData(in, out, watcher);
+    // Some file systems cut or wrap a file silently (FAT over FUSE, past 4 GiB): the copy
+    // counts only when it has the source's size.
+    struct stat written;
+    if (error == 0 && fstat(out, &written) != 0) {
+        error = errno;
+    } else if (error == 0 && written.st_size != source.st_size) {
+        error = source.st_size > 0xFFFFFFFFll ? EFBIG : EIO;
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    return error == 0 ? KeepAttributes(out, source.st_mode, times) : error;
+}
+
+// What the two functions below return when a file cannot be written without a name here; no
+// errno is negative.
+constexpr int kNoUnnamedFiles = -1;
+
+// Gives the unnamed file `out` the name `name` in `folder`. A link never takes the place of
+// an existing entry: EEXIST then.
+int NameUnnamed(int out, int folder, const char* name) {
+    if (linkat(out, "", folder, name, AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    // Before Linux 6.10 a link from the descriptor itself needs CAP_DAC_READ_SEARCH (ENOENT
+    // without it); the descriptor's entry in /proc serves everyone.
+    const std::string path = "/proc/self/fd/" + std::to_string(out);
+    if (linkat(AT_FDCWD, path.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
+        return 0;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    struct stat st;
+    return fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? ENOENT
+                                                                          : kNoUnnamedFiles;
+}
+
+// A new file is written without a name in `folder` and named only when it is complete, with
+// its bits and times: nobody sees it half-written, a copy cut short (or a crash) leaves
+// nothing behind, and the name is taken only while it is free. Fewer directory changes than a
+// temporary name, which is what makes many small files as quick as cp. kNoUnnamedFiles where
+// the file system has no unnamed files (FAT, NFS); the caller then uses a temporary name.
+int CopyUnnamed(int in, const struct stat& source, int folder, const char* name,
+                CopyWatcher* watcher) {
+    Descriptor out(openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
+    if (!out) {
+        // EISDIR: a kernel older than O_TMPFILE, which reads it as O_DIRECTORY.
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? kNoUnnamedFiles : errno;
+    }
+    int error = WriteCopy(in, source, out.get(), watcher);
+    if (error == 0) {
+        error = NameUnnamed(out.get(), folder, name);
+    }
+    if (error == kNoUnnamedFiles && lseek(in, 0, SEEK_SET) != 0) {
+        return errno;  // the data goes again, under a temporary name, from the start
+    }
+    return error;
+}
+
 }  // namespace
 
 int PosixFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
@@ -244,7 +316,13 @@ int PosixFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name)
         return EINVAL;
     }
     // Made private; the copy gives it the source folder's bits once its content is in.
-    return mkdirat(Fd(parent), buffer, 0700) == 0 ? 0 : errno;
+    if (mkdirat(Fd(parent), buffer, 0700) == 0) {
+        return 0;
+    }
+    // A refused name, unless the parent itself has gone meanwhile.
+    const int error = errno;
+    struct stat st;
+    return fstat(Fd(parent), &st) == 0 && st.st_nlink > 0 ? NameRefusal(error) : error;
 }
 
 int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
@@ -293,6 +371,13 @@ int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, con
     if (TooLargeFor(destinationFolder, static_cast<std::uint64_t>(opened.st_size))) {
         return EFBIG;
     }
+    if (!exists) {
+        const int error =
+            CopyUnnamed(in.get(), opened, destinationFolder, destinationName, how.watcher);
+        if (error != kNoUnnamedFiles) {
+            return error;
+        }
+    }
 
     std::string temporary;
     Descriptor out;
@@ -307,11 +392,7 @@ int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, con
     if (!out) {
         return EEXIST;
     }
-    int error = CopyData(in.get(), out.get(), how.watcher);
-    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
-    if (error == 0) {
-        error = KeepAttributes(out.get(), opened.st_mode, times);
-    }
+    int error = WriteCopy(in.get(), opened, out.get(), how.watcher);
     // Before an old file is replaced, the new content must be on the disk.
     if (error == 0 && exists && fsync(out.get()) != 0) {
         error = errno;
