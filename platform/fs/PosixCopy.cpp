@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fstream>
@@ -121,11 +122,15 @@ constexpr std::size_t kChunk = std::size_t{8} << 20;  // how much is copied betw
 
 // Copies the data of `in` into `out`: in the kernel where it can (a reflink where the file
 // system offers one), else through a buffer. Tells `watcher` after every chunk.
-int CopyData(int in, int out, CopyWatcher* watcher) {
-    const auto told = [watcher](std::uint64_t bytes) {
+// Stops at `size`, the source's size when it was opened (one call fewer for every small
+// file); `total` tells how much arrived.
+int CopyData(int in, int out, std::uint64_t size, CopyWatcher* watcher, std::uint64_t& total) {
+    total = 0;
+    const auto told = [watcher, &total](std::uint64_t bytes) {
+        total += bytes;
         return !watcher || watcher->Written(bytes);
     };
-    for (;;) {
+    while (total < size) {
         const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
         if (copied == 0) {
             return 0;
@@ -143,6 +148,9 @@ int CopyData(int in, int out, CopyWatcher* watcher) {
             return ECANCELED;
         }
     }
+    if (total >= size) {
+        return 0;
+    }
     // Whatever copy_file_range took of the source already sits in `out` at the same offset.
     // Without memory for the buffer the copy fails like any other; the caller removes the
     // temporary file, which an exception would leave behind.
@@ -151,8 +159,10 @@ int CopyData(int in, int out, CopyWatcher* watcher) {
     if (!buffer) {
         return ENOMEM;
     }
-    for (;;) {
-        const ssize_t got = read(in, buffer.get(), kBuffer);
+    while (total < size) {
+        const ssize_t got =
+            read(in, buffer.get(),
+                 static_cast<std::size_t>(std::min<std::uint64_t>(kBuffer, size - total)));
         if (got == 0) {
             return 0;
         }
@@ -177,6 +187,7 @@ int CopyData(int in, int out, CopyWatcher* watcher) {
             return ECANCELED;
         }
     }
+    return 0;
 }
 
 // FAT over FUSE refuses a name it cannot hold (':', '?') with EPERM (fusefat) or ENOENT
@@ -246,14 +257,18 @@ int MayReplace(const struct stat& existing, const FileCopy& how) {
 // Writes the content of `in` (whose stat is `source`) into `out`, with its permission bits and
 // times where the destination keeps them.
 int WriteCopy(int in, const struct stat& source, int out, CopyWatcher* watcher) {
-    int error = CopyData(in, out, watcher);
-    // Some file systems cut or wrap a file silently (FAT over FUSE, past 4 GiB): the copy
-    // counts only when it has the source's size.
+    const auto size = static_cast<std::uint64_t>(source.st_size);
+    std::uint64_t copied;
+    int error = CopyData(in, out, size, watcher, copied);
+    if (error == 0 && copied != size) {
+        error = EIO;  // the source shrank while it was read: this copy is no copy of it
+    }
+    // Some file systems wrap a file round silently past 4 GiB (FAT over FUSE): the copy counts
+    // only when it has the source's size.
     struct stat written;
-    if (error == 0 && fstat(out, &written) != 0) {
-        error = errno;
-    } else if (error == 0 && written.st_size != source.st_size) {
-        error = source.st_size > 0xFFFFFFFFll ? EFBIG : EIO;
+    if (error == 0 && size > 0xFFFFFFFFull &&
+        (fstat(out, &written) != 0 || static_cast<std::uint64_t>(written.st_size) != size)) {
+        error = EFBIG;
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return error == 0 ? KeepAttributes(out, source.st_mode, times) : error;
@@ -333,29 +348,29 @@ int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, con
     }
     const int destinationFolder = Fd(to);
     // Only a regular file is read: a pipe would block the copy, a device would never end.
-    // Opened without blocking, and checked again once open, in case it was swapped meanwhile.
-    struct stat source, opened;
-    if (fstatat(Fd(from), sourceName, &source, 0) != 0) {
-        return errno;
-    }
-    if (S_ISDIR(source.st_mode)) {
-        return EISDIR;
-    }
-    if (!S_ISREG(source.st_mode)) {
-        return kNotRegularFile;
-    }
+    // Opened without blocking, and checked before any read.
+    struct stat opened;
     Descriptor in(openat(Fd(from), sourceName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!in || fstat(in.get(), &opened) != 0) {
         return errno;
     }
-    if (!S_ISREG(opened.st_mode) || !SameFile(source, opened)) {
+    if (S_ISDIR(opened.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(opened.st_mode)) {
         return kNotRegularFile;
     }
 
+    // A new small file is not looked for first: taking its name without replacing fails on
+    // an existing entry anyway, and the look would cost as much as the copy. A large one is,
+    // before gigabytes are written for nothing.
+    constexpr off_t kLookFirst = off_t{1} << 20;
     struct stat existing;
-    bool exists;
-    if (const int error = Inspect(destinationFolder, destinationName, existing, exists)) {
-        return error;
+    bool exists = false;
+    if (how.mode == CopyMode::Replace || opened.st_size > kLookFirst) {
+        if (const int error = Inspect(destinationFolder, destinationName, existing, exists)) {
+            return error;
+        }
     }
     if (exists && how.mode == CopyMode::CreateOnly) {
         return EEXIST;
