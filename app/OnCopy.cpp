@@ -57,19 +57,17 @@ int CParvexDlg::RowOf(const ListRecord* record) const {
 
 void CParvexDlg::OnCopyFinished() {
     const std::unique_ptr<CopyRun> copy = std::move(m_copy);
-    SetCopying(false);
     const int row = RowOf(std::exchange(m_copyRecord, nullptr));
+    const bool complete = copy->Error().isEmpty() && copy->Outcome().Complete();
+    if (complete && row != -1) {
+        m_resultsList.DeleteItem(row);
+    }
+    SetCopying(false);  // after the row went, so the buttons follow what is still selected
     if (!copy->Error().isEmpty()) {
         MessageBox(copy->Error());
-        return;
+    } else if (!complete) {
+        MessageBox(QString::fromStdString(DescribeCopy(copy->Request(), copy->Outcome())));
     }
-    if (copy->Outcome().Complete()) {
-        if (row != -1) {
-            m_resultsList.DeleteItem(row);
-        }
-        return;
-    }
-    MessageBox(QString::fromStdString(DescribeCopy(copy->Request(), copy->Outcome())));
 }
 
 QString CParvexDlg::CopyProgressText() const {

@@ -56,6 +56,9 @@ private slots:
         QCOMPARE(t.Read("p/only-s.txt"), std::string("from s"));
         QCOMPARE(t.Read("s/only-p.txt"), std::string("from p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
+        // The copied row was the selected one: with it gone, nothing is left to act on.
+        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
         QCOMPARE(d.Caption(0) + d.Caption(1), captions);  // counts of the last run stay
         QVERIFY(d.messages.shown.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
