@@ -1,21 +1,30 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "engine/Compare.h"
 #include "platform/ui/ListModel.h"
 
 namespace parvex {
 
 // A row of the results list: the difference the run found, whose texts are made when drawn.
-// Copy and Explore act on it, never on the texts.
+// Copy and Explore act on it, never on the texts. Laid out for a million rows: the path's
+// bytes in one allocation of their own and only the counts the kind needs.
 class DifferenceRecord final : public ListRecord {
 public:
-    explicit DifferenceRecord(Difference difference) : difference_(std::move(difference)) {}
+    explicit DifferenceRecord(const Difference& difference);
 
     QString Text(int column) const override;
-    const Difference& Get() const { return difference_; }
+    Difference Get() const;
 
 private:
-    Difference difference_;
+    std::unique_ptr<char[]> path_;
+    std::uint64_t first_;   // the file count of a missing folder, or the Primary size
+    std::uint64_t second_;  // the Secondary size
+    std::uint32_t pathLength_;
+    Side side_;
+    DifferenceKind kind_;
 };
 
 }  // namespace parvex

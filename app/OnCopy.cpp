@@ -27,7 +27,7 @@ void CParvexDlg::OnCopy() {
     if (!record) {
         return;
     }
-    const Difference& difference = record->Get();
+    const Difference difference = record->Get();
     // The roots the row's run compared, whatever the edit boxes hold now.
     std::optional<CopyRequest> request =
         PlanCopy(difference, m_rowsPrimaryRoot, m_rowsSecondaryRoot);

@@ -4,7 +4,9 @@
 
 #include <QCloseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "app/DifferenceRecord.h"
 #include "app/NativeText.h"
@@ -120,6 +122,8 @@ void CParvexDlg::ShowOutcome(const ComparisonRun::Outcome& outcome, std::string 
     SetCaptions(
         QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),
         QString::asprintf("On Secondary (%d files)", static_cast<int>(result.secondaryFileCount)));
+    m_resultsList.SetItemCount(static_cast<int>(
+        std::min<std::size_t>(result.differences.size(), std::numeric_limits<int>::max())));
     int row = 0;
     for (const Difference& difference : result.differences) {
         m_resultsList.InsertItem(row++, std::make_unique<DifferenceRecord>(difference),

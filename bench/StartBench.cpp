@@ -3,6 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen parvex-start-bench PRIMARY SECONDARY [RUNS]
 
+#include <malloc.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <algorithm>
@@ -93,7 +94,12 @@ int main(int argc, char** argv) {
     qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->setText(QString::fromStdString(primary));
     qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))
         ->setText(QString::fromStdString(secondary));
+    // What the rows hold: heap in use with the list filled, less with it empty (the run's
+    // own result is gone by then).
+    std::size_t rowBytes = 0;
     for (int run = 0; run < runs; ++run) {
+        dlg.m_resultsList.DeleteAllItems();
+        const std::size_t empty = mallinfo2().uordblks;
         start.push_back(Seconds([&] {
             dlg.OnStart();
             while (dlg.Running()) {
@@ -101,12 +107,15 @@ int main(int argc, char** argv) {
             }
             QApplication::processEvents();  // the list lays itself out and paints
         }));
+        rowBytes = mallinfo2().uordblks - empty;
     }
     const double e = Median(engine), w = Median(watched), s = Median(start);
     std::printf(
         "pairs %zu, rows %d\nengine %.3f s, with progress %.3f s (%+.1f %%), "
-        "START to filled list %.3f s, ratio %.2f\nslowest stop: %.1f ms after it was asked\n",
+        "START to filled list %.3f s, ratio %.2f\nslowest stop: %.1f ms after it was asked\n"
+        "rows: %zu bytes of heap, %.1f a row\n",
         pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e,
-        1000 * slowestStop);
+        1000 * slowestStop, rowBytes,
+        static_cast<double>(rowBytes) / std::max(1, dlg.m_resultsList.GetItemCount()));
     return 0;
 }

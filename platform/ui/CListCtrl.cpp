@@ -95,6 +95,10 @@ UINT CListCtrl::GetSelectedCount() const {
     return count;
 }
 
+void CListCtrl::SetItemCount(int nItems) {
+    m_view->Model().Reserve(nItems);
+}
+
 int CListCtrl::GetItemCount() const {
     return m_view->Model().Rows();
 }

@@ -34,6 +34,8 @@ public:
     int GetNextItem(int nItem, int nFlags) const;
     UINT GetSelectedCount() const;
     int GetItemCount() const;
+    // Prepares the list for `nItems` rows in all before they are inserted.
+    void SetItemCount(int nItems);
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
 

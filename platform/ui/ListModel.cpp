@@ -35,8 +35,8 @@ int ListModel::InsertColumn(int column, const QString& heading) {
     beginInsertColumns({}, column, column);
     headings_.insert(headings_.begin() + column, heading);
     for (Row& row : rows_) {
-        if (column < static_cast<int>(row.cells.size())) {
-            row.cells.insert(row.cells.begin() + column, QString());
+        if (row.cells && column < static_cast<int>(row.cells->size())) {
+            row.cells->insert(row.cells->begin() + column, QString());
         }
     }
     endInsertColumns();
@@ -50,8 +50,8 @@ bool ListModel::RemoveColumn(int column) {
     beginRemoveColumns({}, column, column);
     headings_.erase(headings_.begin() + column);
     for (Row& row : rows_) {
-        if (column < static_cast<int>(row.cells.size())) {
-            row.cells.erase(row.cells.begin() + column);
+        if (row.cells && column < static_cast<int>(row.cells->size())) {
+            row.cells->erase(row.cells->begin() + column);
         }
     }
     endRemoveColumns();
@@ -64,7 +64,7 @@ int ListModel::InsertRow(int row, const QString& text) {
     }
     row = std::min(row, Rows());
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{{text}, 0, {}});
+    rows_.insert(rows_.begin() + row, Row{0, {}, std::make_unique<std::vector<QString>>(1, text)});
     endInsertRows();
     return row;
 }
@@ -75,7 +75,7 @@ int ListModel::InsertRow(int row, std::unique_ptr<const ListRecord> record, LPAR
     }
     row = std::min(row, Rows());
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{{}, data, std::move(record)});
+    rows_.insert(rows_.begin() + row, Row{data, std::move(record), {}});
     endInsertRows();
     return row;
 }
@@ -90,6 +90,10 @@ bool ListModel::RemoveRow(int row) {
     return true;
 }
 
+void ListModel::Reserve(int rows) {
+    rows_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+}
+
 void ListModel::Clear() {
     beginResetModel();
     rows_.clear();
@@ -101,7 +105,7 @@ bool ListModel::SetText(int row, int column, const QString& text) {
     if (row < 0 || row >= Rows() || column < 0 || column >= Columns() || rows_[row].record) {
         return false;  // a record's row takes its texts from the record
     }
-    std::vector<QString>& cells = rows_[row].cells;
+    std::vector<QString>& cells = *rows_[row].cells;
     if (column >= static_cast<int>(cells.size())) {
         cells.resize(column + 1);
     }
@@ -118,7 +122,7 @@ QString ListModel::Text(int row, int column) const {
     if (const ListRecord* record = rows_[row].record.get()) {
         return column < Columns() ? record->Text(column) : QString();
     }
-    const std::vector<QString>& cells = rows_[row].cells;
+    const std::vector<QString>& cells = *rows_[row].cells;
     return column < static_cast<int>(cells.size()) ? cells[column] : QString();
 }
 

@@ -34,6 +34,8 @@ public:
     int InsertRow(int row, const QString& text);
     int InsertRow(int row, std::unique_ptr<const ListRecord> record, LPARAM data);
     bool RemoveRow(int row);
+    // Room for `rows` rows in all, so that filling a long list does not leave spare capacity.
+    void Reserve(int rows);
     void Clear();
 
     bool SetText(int row, int column, const QString& text);
@@ -47,9 +49,11 @@ public:
 
 private:
     struct Row {
-        std::vector<QString> cells;  // as many as have been set; missing cells are empty
         LPARAM data = 0;
         std::unique_ptr<const ListRecord> record;  // when set, it gives the texts
+        // Otherwise the texts, as many as have been set; missing cells are empty. Behind a
+        // pointer, so that a row of a record costs three words in the vector.
+        std::unique_ptr<std::vector<QString>> cells;
     };
 
     std::vector<QString> headings_;
