@@ -29,12 +29,14 @@ void CParvexDlg::OnCopy() {
     }
     const Difference difference = record->Get();
     // The roots the row's run compared, whatever the edit boxes hold now.
+    if (const std::string refusal = RefuseCopy(difference, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
+        !refusal.empty()) {
+        MessageBox(QString::fromStdString(refusal));
+        return;
+    }
     std::optional<CopyRequest> request =
         PlanCopy(difference, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
     if (!request) {
-        MessageBox(difference.kind == DifferenceKind::MissingFolder
-                       ? tr("Folder copy failed\nOne of the compared roots is empty.")
-                       : tr("File copy failed\nOne of the compared roots is empty."));
         return;
     }
     m_copyRecord = record;

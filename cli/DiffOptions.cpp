@@ -20,6 +20,7 @@ const char* const kUsage =
     "Names beginning with a full stop are always skipped. Each difference is one line,\n"
     "CODE<TAB>PATH, with PATH relative to the roots and CODE one of:\n"
     "  RS     a file on both sides, sizes differ\n"
+    "  RK     a file on one side, a folder on the other (its content follows as usual)\n"
     "  RF     a file in PRIMARY only      RD<n>  a folder in PRIMARY only, n files inside\n"
     "  LF     a file in SECONDARY only    LD<n>  a folder in SECONDARY only, n files inside\n"
     "\n"

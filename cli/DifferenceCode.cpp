@@ -11,6 +11,9 @@ std::string DifferenceCode(const Difference& difference) {
             return code + 'F';
         case DifferenceKind::MissingFolder:
             return code + 'D' + std::to_string(difference.files);
+        case DifferenceKind::FileFacingFolder:
+        case DifferenceKind::FolderFacingFile:
+            return code + 'K';
     }
     return code;
 }

@@ -137,8 +137,11 @@ void Comparison::ComparePrimaryEntry(std::size_t frameIndex, std::uint32_t index
     }
     ScanNode& m = secondary_[match];
     m.matched = 1;
-    // Only the Primary entry's kind decides; a folder's size is 0 whatever faces it.
-    if (!p.isFolder && p.Size() != m.Size()) {
+    // A file never counts as a folder of the same path, nor the reverse, whatever the sizes.
+    if (p.isFolder != m.isFolder) {
+        AddDifference(Side::Primary, p.isFolder ? DifferenceKind::FolderFacingFile
+                                                : DifferenceKind::FileFacingFolder);
+    } else if (!p.isFolder && p.Size() != m.Size()) {
         difference_.primarySize = p.Size();
         difference_.secondarySize = m.Size();
         AddDifference(Side::Primary, DifferenceKind::SizeDiffers);

@@ -17,6 +17,10 @@ enum class DifferenceKind : std::uint8_t {
     SizeDiffers,    // a file on both sides (reported on the Primary side)
     MissingFile,    // a file on `side` only
     MissingFolder,  // a folder on `side` only, with `files` files inside
+    // The same path a file on one side and a folder on the other (reported on the Primary
+    // side, named for what the Primary side has); the folder's content is reported as usual.
+    FileFacingFolder,
+    FolderFacingFile,
 };
 
 // One entry of the difference list. `path` is the entry's path below its root, names joined

@@ -37,6 +37,29 @@ std::string CopyFailureReason(int error) {
     }
 }
 
+std::string RefuseCopy(const Difference& difference, const std::string& primaryRoot,
+                       const std::string& secondaryRoot) {
+    const bool folder = difference.kind == DifferenceKind::MissingFolder ||
+                        difference.kind == DifferenceKind::FolderFacingFile;
+    const std::string failed = folder ? "Folder copy failed\n" : "File copy failed\n";
+    switch (difference.kind) {
+        case DifferenceKind::FileFacingFolder:
+            return failed + QuotedPath(difference.path) +
+                   ": a folder has this name on the other side, and a file never replaces a "
+                   "folder";
+        case DifferenceKind::FolderFacingFile:
+            return failed + QuotedPath(difference.path) +
+                   ": a file has this name on the other side, and a folder never replaces a "
+                   "file";
+        default:
+            break;
+    }
+    if (primaryRoot.empty() || secondaryRoot.empty()) {
+        return failed + "One of the compared roots is empty.";
+    }
+    return {};
+}
+
 std::string DescribeCopy(const CopyRequest& request, const CopyOutcome& outcome) {
     if (outcome.Complete()) {
         return {};

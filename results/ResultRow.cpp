@@ -8,6 +8,10 @@ std::string DifferenceMessage(const Difference& difference) {
             return "!! Folder missing (contains " + std::to_string(difference.files) + " items)";
         case DifferenceKind::MissingFile:
             return "!! File missing";
+        case DifferenceKind::FileFacingFolder:
+            return "!! Exists, a folder on the other side";
+        case DifferenceKind::FolderFacingFile:
+            return "!! Exists, a file on the other side";
         case DifferenceKind::SizeDiffers:
             break;
     }
@@ -20,7 +24,9 @@ std::string JoinRoot(const std::string& root, const std::string& path) {
 
 std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::string& primaryRoot,
                                     const std::string& secondaryRoot) {
-    if (primaryRoot.empty() || secondaryRoot.empty()) {
+    if (primaryRoot.empty() || secondaryRoot.empty() ||
+        difference.kind == DifferenceKind::FileFacingFolder ||
+        difference.kind == DifferenceKind::FolderFacingFile) {
         return std::nullopt;
     }
     const bool fromSecondary = difference.side == Side::Secondary;

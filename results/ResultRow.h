@@ -43,8 +43,8 @@ std::string JoinRoot(const std::string& root, const std::string& path);
 // What Copy does with a row: bring its entry from the side that holds it to the other,
 // between the roots that the row's run compared. Decided from the difference itself, never
 // from the row's text: only a file of another size is replaced, and only while it still has
-// the size the run saw. Null when a root is empty: joined, it would name the file system's
-// own root.
+// the size the run saw. Null when a root is empty (joined, it would name the file system's
+// own root) and for a file facing a folder, which Copy refuses (RefuseCopy).
 std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::string& primaryRoot,
                                     const std::string& secondaryRoot);
 

@@ -56,7 +56,9 @@ public:
             Node* m = FindUnmatched(secondaryTree, p->relativePath);
             if (m) {
                 m->matched = true;
-                if (!p->isFolder && p->size != m->size) {
+                if (p->isFolder != m->isFolder) {
+                    AddDifference(p->isFolder ? "RKd" : "RKf", p->relativePath);
+                } else if (!p->isFolder && p->size != m->size) {
                     AddDifference("RS", p->relativePath, p->size, m->size);
                 }
                 if (p->firstChild) {
@@ -140,6 +142,8 @@ private:
         difference.side = code[0] == 'R' ? Side::Primary : Side::Secondary;
         difference.kind = code[1] == 'S'   ? DifferenceKind::SizeDiffers
                           : code[1] == 'F' ? DifferenceKind::MissingFile
+                          : code == "RKd"  ? DifferenceKind::FolderFacingFile
+                          : code == "RKf"  ? DifferenceKind::FileFacingFolder
                                            : DifferenceKind::MissingFolder;
         difference.files = code[1] == 'D' ? std::stoull(code.substr(2)) : 0;
         difference.path = path[0] == '/' ? path.substr(1) : path;

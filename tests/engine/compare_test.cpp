@@ -95,13 +95,16 @@ TEST_P(CompareCases, GivesThePairsCountsAndFailures) {
 }
 
 const Case kCases[] = {
+    // A file facing a folder is a difference of its own, whatever the sizes; the folder's
+    // content is reported as usual.
     {"FileFacingFolder", "x:10 y/{in.txt:1}", "x/{k.txt:1 sub/{z:1}} y:5", kDefaultIgnore,
-     "RS x | RF y/in.txt | LF x/k.txt | LD1 x/sub", 2, 3},
-    // A folder's listed size is 0, so an empty file facing it has no size difference.
-    {"EmptyFileFacingFolder", "x:0", "x/{k:1}", kDefaultIgnore, "LF x/k", 1, 1},
-    {"FileFacingFolderInsideMatchedFolder", "d/{x:0}", "d/{x/{k:1}}", kDefaultIgnore, "LF d/x/k", 1,
-     1},
-    {"FolderFacingFile", "d/{a:1 e/{b:1}}", "d:5", kDefaultIgnore, "RF d/a | RD1 d/e", 2, 1},
+     "RK x | RK y | RF y/in.txt | LF x/k.txt | LD1 x/sub", 2, 3},
+    {"EmptyFileFacingFolder", "x:0", "x/{k:1}", kDefaultIgnore, "RK x | LF x/k", 1, 1},
+    {"EmptyFileFacingEmptyFolder", "x:0", "x/", kDefaultIgnore, "RK x", 1, 0},
+    {"FileFacingFolderInsideMatchedFolder", "d/{x:0}", "d/{x/{k:1}}", kDefaultIgnore,
+     "RK d/x | LF d/x/k", 1, 1},
+    {"FolderFacingFile", "d/{a:1 e/{b:1}}", "d:5", kDefaultIgnore, "RK d | RF d/a | RD1 d/e", 2, 1},
+    {"EmptyFolderFacingFile", "d/", "d:5000000", kDefaultIgnore, "RK d", 0, 1},
     {"CaseDiffers", "Photo.JPG:1", "photo.jpg:1", kDefaultIgnore, "RF Photo.JPG | LF photo.jpg", 1,
      1},
     {"IdenticalTrees", kExamplePrimary, kExamplePrimary, kDefaultIgnore, "", 5, 5},

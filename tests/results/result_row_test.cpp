@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "results/CopyReport.h"
 #include "results/ResultRow.h"
 
 namespace parvex {
@@ -30,6 +31,12 @@ TEST(ResultRow, EachDifferenceGetsItsSideAndMessage) {
         {{Side::Secondary, DifferenceKind::MissingFolder, 0, "e"},
          kSecondarySide,
          "!! Folder missing (contains 0 items)"},
+        {{Side::Primary, DifferenceKind::FileFacingFolder, 0, "x"},
+         kPrimarySide,
+         "!! Exists, a folder on the other side"},
+        {{Side::Primary, DifferenceKind::FolderFacingFile, 0, "x"},
+         kPrimarySide,
+         "!! Exists, a file on the other side"},
         // Counts beyond 32 bits are shown whole.
         {{Side::Primary, DifferenceKind::MissingFolder, 5000000000ull, "big"},
          kPrimarySide,
@@ -87,6 +94,36 @@ TEST(ResultRow, CopyGoesFromTheRowsSideToTheOther) {
     // An empty root would join into the file system's own root: no copy at all.
     EXPECT_FALSE(PlanCopy(missingFile, "", "/s"));
     EXPECT_FALSE(PlanCopy(missingFile, "/p", ""));
+}
+
+// A file never replaces a folder, nor the reverse; an empty root names no folder. Everything
+// else goes ahead.
+TEST(ResultRow, CopyRefusesAFileFacingAFolderAndEmptyRoots) {
+    struct Case {
+        Difference difference;
+        const char* primary;
+        const char* message;  // empty: no refusal
+    };
+    const Case cases[] = {
+        {{Side::Primary, DifferenceKind::FileFacingFolder, 0, "x"},
+         "/p",
+         "File copy failed\n'x': a folder has this name on the other side, and a file never "
+         "replaces a folder"},
+        {{Side::Primary, DifferenceKind::FolderFacingFile, 0, "d"},
+         "/p",
+         "Folder copy failed\n'd': a file has this name on the other side, and a folder never "
+         "replaces a file"},
+        {{Side::Primary, DifferenceKind::MissingFolder, 2, "d"},
+         "",
+         "Folder copy failed\nOne of the compared roots is empty."},
+        {{Side::Secondary, DifferenceKind::MissingFile, 0, "f"}, "/p", ""},
+        {{Side::Primary, DifferenceKind::SizeDiffers, 0, "f", 1, 2}, "/p", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RefuseCopy(c.difference, c.primary, "/s"), c.message) << c.difference.path;
+        EXPECT_EQ(PlanCopy(c.difference, c.primary, "/s").has_value(), *c.message == '\0')
+            << c.difference.path;
+    }
 }
 
 TEST(ResultRow, ExploreOpensTheOtherSideFirstThenItsOwn) {
