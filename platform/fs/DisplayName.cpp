@@ -109,46 +109,118 @@ std::string DisplayToNative(std::u16string_view display) {
 
 namespace {
 
-void AppendHex(std::u16string& out, const char* prefix, unsigned value, int digits) {
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    for (const char* c = prefix; *c; ++c) {
-        out += static_cast<char16_t>(*c);
-    }
+    out += prefix;
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
-        out += static_cast<char16_t>(kDigits[(value >> shift) & 0xF]);
+        out += kDigits[(value >> shift) & 0xF];
     }
 }
 
-bool ReordersOrBreaksLines(char16_t c) {
-    return c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+// Characters that draw nothing, so that a name with one looks like the name without it, or
+// that reorder or break the line: the default-ignorable code points of Unicode, except the
+// variation selectors (see NeedsBase), and the line and paragraph separators.
+bool DrawsNothingOrMovesText(char32_t c) {
+    return c == 0x00AD                        // soft hyphen: drawn only where a line wraps
+           || c == 0x034F                     // combining grapheme joiner
+           || c == 0x061C                     // Arabic letter mark (bidi)
+           || c == 0x115F || c == 0x1160      // Hangul fillers, blank
+           || c == 0x17B4 || c == 0x17B5      // Khmer inherent vowels, not drawn
+           || c == 0x180E                     // Mongolian vowel separator
+           || (c >= 0x200B && c <= 0x200F)    // zero-width space, non-joiner, joiner; LRM, RLM
+           || (c >= 0x2028 && c <= 0x202E)    // line, paragraph separators; bidi embeddings
+           || (c >= 0x2060 && c <= 0x206F)    // word joiner, invisible operators, bidi isolates
+           || c == 0x3164 || c == 0xFFA0      // Hangul fillers, blank
+           || c == 0xFEFF                     // zero-width no-break space (byte order mark)
+           || (c >= 0xFFF0 && c <= 0xFFF8)    // reserved as default-ignorable
+           || (c >= 0x1BCA0 && c <= 0x1BCA3)  // shorthand format controls
+           || (c >= 0x1D173 && c <= 0x1D17A)  // musical beam and phrase controls
+           || (c >= 0xE0000 && c <= 0xE0FFF && !(c >= 0xE0100 && c <= 0xE01EF));  // tags
+}
+
+// Marks drawn on the character before them, whatever it is: the general combining marks and
+// the variation selectors. With no character of their own name before them they would sit on
+// a quote, a slash or an escape's last digit, where they are easily missed or misread. Marks of
+// one script are left alone: telling them apart takes Unicode's tables, not carried here.
+bool NeedsBase(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE20 && c <= 0xFE2F) || (c >= 0x180B && c <= 0x180D) || c == 0x180F ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 }  // namespace
 
+bool VisiblePieces::Next(VisiblePiece& piece) {
+    if (rest_.empty()) {
+        return false;
+    }
+    char32_t c;
+    std::size_t length = Utf8SequenceLength(rest_, c);
+    if (length == 0) {
+        c = static_cast<unsigned char>(rest_[0]);
+        length = 1;
+        piece.kind = VisiblePiece::Kind::Byte;
+    } else if (c < 0x20 || c == 0x7F) {
+        piece.kind = VisiblePiece::Kind::Control;
+    } else if ((c >= 0x80 && c <= 0x9F) || DrawsNothingOrMovesText(c) ||
+               (NeedsBase(c) && !afterBase_)) {
+        piece.kind = VisiblePiece::Kind::CodePoint;
+    } else {
+        piece.kind = VisiblePiece::Kind::Text;
+    }
+    piece.value = c;
+    piece.bytes = rest_.substr(0, length);
+    rest_.remove_prefix(length);
+    // After a slash a new name begins, and a mark there has none of its own to sit on.
+    afterBase_ = piece.kind == VisiblePiece::Kind::Text && c != U'/';
+    return true;
+}
+
+std::string CodePointEscape(char32_t codePoint) {
+    std::string escape;
+    if (codePoint < 0x10000) {
+        AppendHex(escape, "\\u", codePoint, 4);
+    } else {
+        AppendHex(escape, "\\U", codePoint, 8);
+    }
+    return escape;
+}
+
 std::u16string NativeToVisible(std::string_view native) {
-    const std::u16string display = NativeToDisplay(native);
     std::u16string visible;
-    visible.reserve(display.size());
-    for (const char16_t c : display) {
-        if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
-            AppendHex(visible, "\\x", c - kEscapeBase, 2);
-        } else if (c == u'\\') {
-            visible += u"\\\\";
-        } else if (c == u'\n') {
-            visible += u"\\n";
-        } else if (c == u'\t') {
-            visible += u"\\t";
-        } else if (c == u'\r') {
-            visible += u"\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            AppendHex(visible, "\\x", c, 2);
-        } else if ((c >= 0x80 && c <= 0x9F) || ReordersOrBreaksLines(c)) {
-            // C1 controls as \u: \xHH above 0x7F always stands for a byte that is not UTF-8.
-            AppendHex(visible, "\\u", c, 4);
-        } else {
-            visible += c;
+    visible.reserve(native.size());
+    std::string escape;
+    VisiblePieces pieces(native);
+    for (VisiblePiece piece; pieces.Next(piece);) {
+        escape.clear();
+        switch (piece.kind) {
+            case VisiblePiece::Kind::Text:
+                if (piece.value == U'\\') {
+                    escape = "\\\\";
+                } else {
+                    AppendUtf16(visible, piece.value);
+                }
+                break;
+            case VisiblePiece::Kind::Control:
+                if (piece.value == U'\n') {
+                    escape = "\\n";
+                } else if (piece.value == U'\t') {
+                    escape = "\\t";
+                } else if (piece.value == U'\r') {
+                    escape = "\\r";
+                } else {
+                    AppendHex(escape, "\\x", piece.value, 2);
+                }
+                break;
+            case VisiblePiece::Kind::Byte:
+                AppendHex(escape, "\\x", piece.value, 2);
+                break;
+            case VisiblePiece::Kind::CodePoint:
+                escape = CodePointEscape(piece.value);
+                break;
         }
+        visible.append(escape.begin(), escape.end());
     }
     return visible;
 }

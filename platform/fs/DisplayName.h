@@ -24,10 +24,49 @@ std::string DisplayToNative(std::u16string_view display);
 
 namespace parvex::fs {
 
-// A name or path as drawn on the screen and read by a screen reader: on one line, and
-// different byte strings always look different. Bytes that are not UTF-8 appear as \xHH,
-// control characters as \n, \t, \r or \xHH, characters that reorder or break lines (bidi
-// controls, line and paragraph separators) as \uHHHH, and a backslash as \\.
+// How a name is shown to people, in the window and in parvex-diff's messages alike: decoded
+// as UTF-8 and cut into pieces, each shown as it is or written as an escape, so that the name
+// stays on one line and different byte strings never look alike.
+struct VisiblePiece {
+    enum class Kind {
+        // Shown as it is: letters, symbols and emoji of every plane, marks on a base.
+        Text,
+        // A byte that is not part of valid UTF-8: written as an escape of the byte.
+        Byte,
+        // A C0 control or DEL: written \n, \t, \r or as an escape of the byte.
+        Control,
+        // Written as the code point, with CodePointEscape: a C1 control; a character drawn as
+        // nothing (Unicode's default-ignorable code points: zero-width spaces and joiners, the
+        // soft hyphen, tags...) or that reorders or breaks the line (a bidi control, a line or
+        // paragraph separator); a combining mark or variation selector with no character of its
+        // own name to sit on (at the start of a name or right after an escape).
+        CodePoint,
+    };
+    Kind kind;
+    char32_t value;          // the code point; the byte itself for Byte
+    std::string_view bytes;  // the bytes of the name it stands for
+};
+
+// The pieces of a name or path, in order.
+class VisiblePieces {
+public:
+    explicit VisiblePieces(std::string_view native) : rest_(native) {}
+
+    // The next piece; false at the end of the name.
+    bool Next(VisiblePiece& piece);
+
+private:
+    std::string_view rest_;
+    bool afterBase_ = false;  // the last piece is shown as it is and can carry a mark
+};
+
+// \uHHHH, or \UHHHHHHHH above U+FFFF, as Python and bash's $'...' read them. The count of
+// digits is always the full one, so that a hex digit after the escape is never read into it.
+std::string CodePointEscape(char32_t codePoint);
+
+// A name or path as drawn on the screen and read by a screen reader: the pieces above, with
+// bytes that are not UTF-8 and controls other than \n, \t and \r as \xHH, and a backslash as
+// \\. \xHH below \x80 is always a control, from \x80 on always a byte that is not UTF-8.
 std::u16string NativeToVisible(std::string_view native);
 
 }  // namespace parvex::fs
