@@ -79,7 +79,12 @@ Examined Examine(int dirFd, const dirent64& entry, bool confirm) {
             if (statx(dirFd, name, 0, STATX_TYPE | STATX_SIZE, &target) == 0) {
                 return FromStat(target, true);
             }
-            // A link that leads nowhere (or nowhere we may look) is a file of its own size.
+            // Only a link that leads nowhere (no target, or links that go round) is a file of
+            // its own size. A target that exists but may not be examined (EACCES, EIO) is
+            // unknown, and reported as such: its size was never measured.
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+                return {errno};
+            }
             if (entry.d_type == DT_UNKNOWN) {
                 return {0, EntryKind::File, st.stx_size};
             }

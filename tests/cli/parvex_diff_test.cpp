@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -229,6 +231,44 @@ TEST_F(ParvexDiff, FailuresAreWordedByKindAndPathsQuoted) {
                            trees / "miss\\ning \\'x\\''" +
                            ": No such file or directory\n"
                            "Primary: 3 files, Secondary: 0 files, 4 differences\n");
+}
+
+// Only a link that leads nowhere is a file of its own size. A link whose target exists but may
+// not be examined is reported and left out, never compared by the link's own size. Run as a
+// user whom the target's folder shuts out: nobody when the tests run as root.
+TEST_F(ParvexDiff, LinksThatLeadNowhereAndLinksThatMayNotBeFollowed) {
+    TempTree t;
+    chmod(t.Path().c_str(), 0755);
+    t.Link("p/gone", "no-such-entry");  // 13 bytes
+    t.Link("p/round-a", "round-b");     // 7 bytes each, leading round
+    t.Link("p/round-b", "round-a");
+    t.File("p/plain", 1);
+    t.Link("p/through-file", "plain/x");  // 7 bytes
+    t.File("p/private/secret", 100);
+    t.Link("p/locked", "private/secret");
+    chmod((t / "p/private").c_str(), 0700);
+    for (const char* name :
+         {"gone:13", "round-a:7", "round-b:7", "plain:1", "through-file:7", "locked:14"}) {
+        const std::string entry = name;
+        t.File("s/" + entry.substr(0, entry.find(':')),
+               std::stoull(entry.substr(entry.find(':') + 1)));
+    }
+    t.File("s/private/secret", 100);
+    std::vector<std::string> args = {PARVEX_DIFF, t / "p", t / "s"};
+    if (geteuid() == 0) {
+        chown((t / "p/private").c_str(), 0, 0);
+        args.insert(args.begin(), {"/usr/sbin/runuser", "-u", "nobody", "--"});
+    } else {
+        chmod((t / "p/private").c_str(), 0);  // even its owner may not pass through it
+    }
+    const Ran ran = RunProgram(scratch, args);
+    chmod((t / "p/private").c_str(), 0755);
+    EXPECT_EQ(ran.status, 2) << ran.err;
+    // The shut folder itself counts as empty, so its file shows as missing on the Primary side.
+    EXPECT_EQ(SortedLines(ran.out), "LF\tlocked\nLF\tprivate/secret\n") << ran.err;
+    EXPECT_NE(ran.err.find("cannot examine '" + t / "p/locked" + "': Permission denied"),
+              std::string::npos)
+        << ran.err;
 }
 
 // Output that cannot be written is an error, never a silent success; the summary still comes.
