@@ -29,6 +29,7 @@ void CParvexDlg::StartRun() {
     UpdateData(TRUE);
     SaveSettings();
     m_resultsList.DeleteAllItems();
+    SetCaptions("On Primary", "On Secondary");  // the old counts belong to the old rows
     std::vector<std::string> ignoreList;
     ignoreList.reserve(m_ignoreList.size());
     for (const CString& name : m_ignoreList) {
@@ -97,7 +98,6 @@ void CParvexDlg::OnRunFinished() {
     ListView* view = m_resultsList.GetView();
     switch (outcome.end) {
         case ComparisonRun::Outcome::End::Compared:
-            view->SetEmptyText({});
             ShowOutcome(outcome, run->PrimaryRoot(), run->SecondaryRoot());
             break;
         case ComparisonRun::Outcome::End::Stopped:
@@ -118,6 +118,9 @@ void CParvexDlg::ShowOutcome(const ComparisonRun::Outcome& outcome, std::string 
     m_rowsSecondaryRoot = std::move(secondaryRoot);
     m_resultsList.DeleteAllItems();
     const ComparisonResult& result = outcome.result;
+    // A finished run that found nothing says so: an empty list alone looks like no run.
+    m_resultsList.GetView()->SetEmptyText(result.differences.empty() ? tr("No differences")
+                                                                     : QString());
     // The captions count with "%d".
     SetCaptions(
         QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),

@@ -61,15 +61,25 @@ private slots:
         QCOMPARE(Rows(d.dlg.m_resultsList), first);
     }
 
+    // A run that found nothing says so, unlike a list never filled.
     void identicalTreesGiveNoRowsButCountedCaptions() {
         TempTree t;
         t.File("p/one", 1);
         Dialog d;
+        QCOMPARE(d.dlg.m_resultsList.GetView()->accessibleDescription(), QString());
         d.ShowRows("/p", "/s", {{"stale", Side::Primary}});
         d.Start(Q(t / "p"), Q(t / "p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         QCOMPARE(d.Caption(0), QString("On Primary (1 files)"));
         QCOMPARE(d.Caption(1), QString("On Secondary (1 files)"));
+        QCOMPARE(d.dlg.m_resultsList.GetView()->accessibleDescription(), QString("No differences"));
+        t.File("p/two", 1);
+        d.Start(Q(t / "p"), Q(t / "p"));
+        QCOMPARE(d.dlg.m_resultsList.GetView()->accessibleDescription(), QString("No differences"));
+        t.File("s/one", 1);
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QVERIFY(d.dlg.m_resultsList.GetItemCount() > 0);
+        QCOMPARE(d.dlg.m_resultsList.GetView()->accessibleDescription(), QString());
     }
 
     // What could not be listed is told in words after START; the rows stay as they are.

@@ -64,11 +64,14 @@ private slots:
         Dialog d;
         OpenOnExit opener{trees.gate};
         d.dlg.SetFileSystem(trees.gated);
+        d.ShowRows("/p", "/s", {{"an earlier run's row", Side::Primary}});
         d.Edit(IDC_PRIMARY)->setText("/p");
         d.Edit(IDC_SECONDARY)->setText("/s");
         QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
 
         QVERIFY(d.dlg.Running());
+        // The earlier run's counts went with its rows.
+        QCOMPARE(d.Caption(0) + " | " + d.Caption(1), QString("On Primary | On Secondary"));
         QCOMPARE(StartText(d), QString("Stop"));
         for (const int id : {IDC_PRIMARY, IDC_SECONDARY, IDC_PICK_PRIMARY, IDC_PICK_SECONDARY,
                              IDC_IGNORE, IDC_COPY, IDC_EXPLORE}) {
