@@ -6,29 +6,31 @@ namespace parvex {
 
 ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
                              std::string secondaryRoot, std::vector<std::string> ignoreList,
-                             QObject* parent)
+                             std::optional<RootNesting> nesting, QObject* parent)
     : QObject(parent),
       primaryRoot_(std::move(primaryRoot)),
       secondaryRoot_(std::move(secondaryRoot)) {
-    thread_ = std::jthread([this, &fileSystem, ignoreList = std::move(ignoreList)] {
-        ScanOptions options;
-        options.progress = &progress_;
-        try {
-            outcome_.result = CompareFolders(
-                primaryRoot_, secondaryRoot_, ignoreList,
-                [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
-                fileSystem, options);
-            outcome_.end = Outcome::End::Compared;
-        } catch (const ComparisonCancelled&) {
-            outcome_ = {Outcome::End::Stopped, {}, {}, {}};
-        } catch (const std::bad_alloc&) {
-            outcome_ = {Outcome::End::Failed, {}, {}, tr("Out of memory.")};
-        } catch (const std::exception& failure) {
-            outcome_ = {Outcome::End::Failed, {}, {}, QString::fromLocal8Bit(failure.what())};
-        }
-        // Queued to the window's thread; dropped if the run is gone by then.
-        QMetaObject::invokeMethod(this, &ComparisonRun::Finished, Qt::QueuedConnection);
-    });
+    thread_ = std::jthread(
+        [this, &fileSystem, ignoreList = std::move(ignoreList), nesting = std::move(nesting)] {
+            ScanOptions options;
+            options.progress = &progress_;
+            options.nesting = nesting;
+            try {
+                outcome_.result = CompareFolders(
+                    primaryRoot_, secondaryRoot_, ignoreList,
+                    [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
+                    fileSystem, options);
+                outcome_.end = Outcome::End::Compared;
+            } catch (const ComparisonCancelled&) {
+                outcome_ = {Outcome::End::Stopped, {}, {}, {}};
+            } catch (const std::bad_alloc&) {
+                outcome_ = {Outcome::End::Failed, {}, {}, tr("Out of memory.")};
+            } catch (const std::exception& failure) {
+                outcome_ = {Outcome::End::Failed, {}, {}, QString::fromLocal8Bit(failure.what())};
+            }
+            // Queued to the window's thread; dropped if the run is gone by then.
+            QMetaObject::invokeMethod(this, &ComparisonRun::Finished, Qt::QueuedConnection);
+        });
 }
 
 ComparisonRun::~ComparisonRun() {

@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include <optional>
+
 #include "engine/Compare.h"
+#include "engine/RootNesting.h"
 #include "engine/RunProgress.h"
 
 namespace parvex {
@@ -26,7 +29,8 @@ public:
     };
 
     ComparisonRun(FileSystem& fileSystem, std::string primaryRoot, std::string secondaryRoot,
-                  std::vector<std::string> ignoreList, QObject* parent = nullptr);
+                  std::vector<std::string> ignoreList,
+                  std::optional<RootNesting> nesting = std::nullopt, QObject* parent = nullptr);
     ~ComparisonRun() override;
 
     void Stop() { progress_.Cancel(); }

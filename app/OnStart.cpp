@@ -6,11 +6,15 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <system_error>
 
 #include "app/DifferenceRecord.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
+#include "engine/RootNesting.h"
 #include "res/resource.h"
 #include "results/FailureReport.h"
 #include "results/ResultRow.h"
@@ -25,8 +29,23 @@ void CParvexDlg::OnStart() {
     StartRun();
 }
 
+// A relative root means the folder Parvex was started in: resolved once, here, so that what
+// is compared, shown and remembered is the folder meant now, wherever Parvex starts next.
+static CString Absolute(const CString& root) {
+    const std::filesystem::path path(ToNative(root));
+    std::error_code error;
+    if (root.isEmpty() || path.is_absolute()) {
+        return root;
+    }
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? root : ToDisplay(absolute.native());
+}
+
 void CParvexDlg::StartRun() {
     UpdateData(TRUE);
+    m_primaryRoot = Absolute(m_primaryRoot);
+    m_secondaryRoot = Absolute(m_secondaryRoot);
+    UpdateData(FALSE);
     SaveSettings();
     m_resultsList.DeleteAllItems();
     SetCaptions("On Primary", "On Secondary");  // the old counts belong to the old rows
@@ -35,8 +54,19 @@ void CParvexDlg::StartRun() {
     for (const CString& name : m_ignoreList) {
         ignoreList.push_back(ToNative(name));
     }
-    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, ToNative(m_primaryRoot),
-                                            ToNative(m_secondaryRoot), std::move(ignoreList));
+    const std::string primaryRoot = ToNative(m_primaryRoot);
+    const std::string secondaryRoot = ToNative(m_secondaryRoot);
+    // A backup kept inside the folder it backs up (or the reverse) is not its content.
+    const std::optional<RootNesting> nesting = FindRootNesting(primaryRoot, secondaryRoot);
+    if (nesting) {
+        const bool inPrimary = nesting->secondaryInsidePrimary;
+        MessageBox(QString::fromStdString(
+            std::string("The ") + (inPrimary ? "Secondary" : "Primary") + " root lies inside the " +
+            (inPrimary ? "Primary" : "Secondary") + " root, as " + QuotedPath(nesting->innerPath) +
+            ". It is left out of the " + (inPrimary ? "Primary" : "Secondary") + " side."));
+    }
+    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, primaryRoot, secondaryRoot,
+                                            std::move(ignoreList), nesting);
     connect(m_run.get(), &ComparisonRun::Finished, this, &CParvexDlg::OnRunFinished);
     m_runClock.start();
     SetRunning(true);

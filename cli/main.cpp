@@ -19,6 +19,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
+#include "engine/RootNesting.h"
 #include "platform/fs/PosixFileSystem.h"
 
 using namespace parvex;
@@ -70,6 +71,17 @@ int Compare(const cli::DiffOptions& options) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ScanOptions scanOptions;
     scanOptions.progress = &progress;
+    // A root inside the other is left out of the outer one's scan, and the user is told.
+    scanOptions.nesting = FindRootNesting(options.primaryRoot, options.secondaryRoot);
+    if (const std::optional<RootNesting>& nesting = scanOptions.nesting) {
+        const bool inPrimary = nesting->secondaryInsidePrimary;
+        std::fprintf(stderr,
+                     "parvex-diff: the %s root lies inside the %s root, as %s: it is left "
+                     "out of the %s side\n",
+                     inPrimary ? "Secondary" : "Primary", inPrimary ? "Primary" : "Secondary",
+                     cli::QuotedName(nesting->innerPath).c_str(),
+                     inPrimary ? "Primary" : "Secondary");
+    }
     try {
         // The pairs are written as the comparison finds them: a list of millions is never
         // held in memory. After a failed write the rest are only counted.

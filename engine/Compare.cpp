@@ -302,6 +302,10 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
     ScanOptions secondaryOptions = primaryOptions;
     primaryOptions.side = RunProgress::kPrimary;
     secondaryOptions.side = RunProgress::kSecondary;
+    if (options.nesting) {
+        (options.nesting->secondaryInsidePrimary ? primaryOptions : secondaryOptions).leaveOut =
+            options.nesting->innerPath;
+    }
 
     // The Secondary root is scanned on a second thread while this one scans the Primary root.
     // Whichever scan fails (out of memory, or cancelled) stops the other, and the failure is

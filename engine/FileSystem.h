@@ -37,11 +37,11 @@ struct OpenFolder {
     bool IsOpen() const { return handle != -1; }
 };
 
-// Decides from the name alone whether an entry is skipped. The file system asks before it
-// spends any work on the entry, so skipped entries cost no system call.
+// Decides from the name (and the folder it is listed in) whether an entry is skipped. The file
+// system asks before it spends any work on the entry, so skipped entries cost no system call.
 class NameFilter {
 public:
-    virtual bool Skips(std::string_view name) const = 0;
+    virtual bool Skips(const FolderId& folder, std::string_view name) const = 0;
 
 protected:
     ~NameFilter() = default;

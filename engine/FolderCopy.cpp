@@ -14,7 +14,7 @@ namespace {
 // Names beginning with a full stop are never copied; the ignore list plays no part here.
 class SkipDotNames final : public NameFilter {
 public:
-    bool Skips(std::string_view name) const override {
+    bool Skips(const FolderId& /*folder*/, std::string_view name) const override {
         return !name.empty() && name.front() == '.';
     }
 };

@@ -9,16 +9,25 @@
 namespace parvex {
 namespace {
 
-// Names beginning with a full stop ("." and ".." among them) and ignored names are skipped.
+// Names beginning with a full stop ("." and ".." among them) and ignored names are skipped,
+// and the one folder the scan leaves out, by its name in its parent.
 class SkipFilter final : public NameFilter {
 public:
     explicit SkipFilter(const IgnoreSnapshot& ignore) : ignore_(ignore) {}
-    bool Skips(std::string_view name) const override {
-        return (!name.empty() && name.front() == '.') || IsIgnored(ignore_, name);
+    bool Skips(const FolderId& folder, std::string_view name) const override {
+        return (!name.empty() && name.front() == '.') || IsIgnored(ignore_, name) ||
+               (!leaveOutName_.empty() && name == leaveOutName_ && folder == leaveOutIn_);
+    }
+    // Set before the first listing; the filter is shared with listings ahead of the walk.
+    void LeaveOut(const FolderId& parent, std::string name) {
+        leaveOutIn_ = parent;
+        leaveOutName_ = std::move(name);
     }
 
 private:
     const IgnoreSnapshot& ignore_;
+    FolderId leaveOutIn_;
+    std::string leaveOutName_;
 };
 
 class TreeSink final : public EntrySink {
@@ -67,7 +76,9 @@ public:
           progress_(options.progress),
           side_(options.side),
           stop_(stop),
-          pool_(options.pool) {}
+          pool_(options.pool),
+          root_(root),
+          leaveOut_(options.leaveOut) {}
     ~Scanner();
 
     FileCount Run();
@@ -106,6 +117,8 @@ private:
     ListingPool::Budget budget_{filter_, readAhead_, pathLimit_ - 1};
     std::unordered_map<std::uint32_t, std::shared_ptr<ListingPool::Job>> ahead_;  // by node
     FileCount rootFiles_ = 0;
+    const std::string& root_;
+    const std::string& leaveOut_;
 };
 
 // Folders read ahead and never entered (a stop, a failure) are waited for and closed.
@@ -192,6 +205,22 @@ FileCount Scanner::Run() {
         failures_.push_back({path_.Path(), error, FailureKind::CannotList});
         tree_.root = {tree_.NodeCount(), 0};
         return 0;
+    }
+    if (!leaveOut_.empty()) {
+        // The folder to leave out is found as the walk will meet it: links followed.
+        const std::size_t slash = leaveOut_.rfind('/');
+        OpenFolder parent;
+        const bool open =
+            slash == std::string::npos
+                ? (parent = *path_.OpenAt(0), true)
+                : fileSystem_.OpenRoot(root_ + '/' + leaveOut_.substr(0, slash), parent) == 0;
+        if (open) {
+            filter_.LeaveOut(parent.id,
+                             leaveOut_.substr(slash == std::string::npos ? 0 : slash + 1));
+            if (slash != std::string::npos) {
+                fileSystem_.Close(parent);
+            }
+        }
     }
     List(FolderTree::kNone, nullptr);
     tree_.root = frames_.front().children;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
 #include "engine/ListingPool.h"
+#include "engine/RootNesting.h"
 #include "engine/RunProgress.h"
 
 namespace parvex {
@@ -62,6 +64,12 @@ struct ScanOptions {
     bool readAheadAlways = false;
     // The pool those threads form; CompareFolders sets it for its scans.
     ListingPool* pool = nullptr;
+    // A folder below the root (its path relative to the root) that the scan leaves out as if
+    // it were not there: the other root, when it lies inside this one.
+    std::string leaveOut;
+    // For CompareFolders: which root lies inside the other, if one does; it sets `leaveOut`
+    // of the outer root's scan from it.
+    std::optional<RootNesting> nesting;
 
     static constexpr std::size_t kDefaultListingThreads = 64;
     static constexpr std::size_t kDefaultReadAhead = 128;

@@ -60,7 +60,9 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
 
     std::string text;
     const auto root = [&](const char* side, const ListingFailure* failure) {
-        if (failure) {
+        if (failure && failure->folder.empty()) {
+            text += std::string("No ") + side + " folder given.\n";
+        } else if (failure) {
             text += std::string("The ") + side + " root " + Quoted(failure->folder) +
                     " could not be opened: " + Reason(failure->error) + ".\n";
         }

@@ -182,7 +182,7 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
             const auto& entry = *reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry.d_reclen;
             const std::string_view name(entry.d_name);
-            if (filter.Skips(name)) {
+            if (filter.Skips(folder.id, name)) {
                 continue;
             }
             const Examined examined = Examine(fd, entry, !searchable);

@@ -271,6 +271,18 @@ TEST_F(ParvexDiff, LinksThatLeadNowhereAndLinksThatMayNotBeFollowed) {
         << ran.err;
 }
 
+// A backup inside the folder it backs up is not its content: left out, and said so.
+TEST_F(ParvexDiff, NestedRootsLeaveTheInnerOneOut) {
+    trees.File("p/backup/a.txt", 100);
+    const Ran ran = RunDiff(scratch, {trees / "p", trees / "p/backup/"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(SortedLines(ran.out), "RD1\tdocs\nRF\tsame\n");
+    EXPECT_EQ(ran.err,
+              "parvex-diff: the Secondary root lies inside the Primary root, as 'backup': it is "
+              "left out of the Primary side\n"
+              "Primary: 3 files, Secondary: 1 files, 2 differences\n");
+}
+
 // Output that cannot be written is an error, never a silent success; the summary still comes.
 TEST_F(ParvexDiff, OutputThatCannotBeWrittenExitsTwo) {
     for (const char* option : {"--help", "--version"}) {

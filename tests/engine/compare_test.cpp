@@ -415,3 +415,46 @@ TEST(CompareFolders, FolderOfOneHundredThousandEntries) {
 
 }  // namespace
 }  // namespace parvex::test
+
+namespace parvex::test {
+namespace {
+
+TEST(RootNesting, FindsWhichRootLiesInsideTheOther) {
+    struct Case {
+        const char* primary;
+        const char* secondary;
+        std::optional<RootNesting> expected;
+    };
+    const Case cases[] = {
+        {"/photos", "/photos/backup", RootNesting{true, "backup"}},
+        {"/photos/2024/backup", "/photos", RootNesting{false, "2024/backup"}},
+        {"/", "/mnt/usb", RootNesting{true, "mnt/usb"}},
+        {"/photos/", "/photos/a/b/", RootNesting{true, "a/b"}},
+        {"/photos", "/photos", std::nullopt},
+        {"/photos", "/photos-backup", std::nullopt},  // a common prefix is not a folder
+        {"/a/photos", "/b/photos", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindNesting(c.primary, c.secondary), c.expected)
+            << c.primary << " " << c.secondary;
+    }
+}
+
+// The inner root is left out of the outer tree's scan: neither a missing folder nor content.
+TEST(RootNesting, TheInnerRootIsLeftOutOfTheOuterScan) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "a:1 d/{backup/{a:1 b:2} c:3} backup:9");
+    for (const bool secondaryInside : {true, false}) {
+        ScanOptions options;
+        options.nesting = RootNesting{secondaryInside, "d/backup"};
+        const std::string outer = "/p", inner = "/p/d/backup";
+        const ComparisonResult result =
+            CompareFolders(secondaryInside ? outer : inner, secondaryInside ? inner : outer,
+                           kDefaultIgnore, {}, fs, options);
+        EXPECT_EQ(Pairs(result),
+                  secondaryInside ? "RD1 d | RF backup | LF b" : "RF b | LD1 d | LF backup");
+    }
+}
+
+}  // namespace
+}  // namespace parvex::test

@@ -127,6 +127,53 @@ private slots:
         }
     }
 
+    // An empty root is no folder at all, and the window says so in those words.
+    void emptyRootSaysNoFolderGiven() {
+        TempTree t;
+        t.File("s/a", 1);
+        Dialog d;
+        d.Start("", Q(t / "s"));
+        QCOMPARE(d.messages.shown.size(), 1);
+        QVERIFY2(d.messages.shown.first().startsWith("No Primary folder given."),
+                 qPrintable(d.messages.shown.first()));
+    }
+
+    // A backup kept inside the folder it backs up, or the reverse: START says so, and the
+    // inner root is neither content nor a missing folder of the outer one.
+    void nestedRootsLeaveTheInnerOneOut_data() {
+        QTest::addColumn<bool>("secondaryInside");
+        QTest::newRow("Secondary inside Primary") << true;
+        QTest::newRow("Primary inside Secondary") << false;
+    }
+    void nestedRootsLeaveTheInnerOneOut() {
+        QFETCH(bool, secondaryInside);
+        TempTree t;
+        t.File("photos/a.jpg", 1);
+        t.File("photos/b.jpg", 2);
+        t.File("photos/2024/backup/a.jpg", 1);
+        const QString outer = Q(t / "photos"), inner = Q(t / "photos/2024/backup");
+        Dialog d;
+        d.Start(secondaryInside ? outer : inner, secondaryInside ? inner : outer);
+        const QString innerSide = secondaryInside ? "Secondary" : "Primary";
+        QCOMPARE(d.messages.shown,
+                 QStringList{"The " + innerSide + " root lies inside the " +
+                             (secondaryInside ? "Primary" : "Secondary") +
+                             " root, as '2024/backup'. It is left out of the " +
+                             (secondaryInside ? "Primary" : "Secondary") + " side."});
+        // Only b.jpg differs; 2024 holds nothing else, so it is an empty missing folder.
+        const LPARAM side = secondaryInside ? 0 : 1;
+        const auto row = [&](const QString& path, const QString& message) {
+            return secondaryInside ? test::Row{path, message, side}
+                                   : test::Row{message, path, side};
+        };
+        std::vector<test::Row> expected = {row("b.jpg", "!! File missing"),
+                                           row("2024", "!! Folder missing (contains 0 items)")};
+        std::vector<test::Row> rows = test::Rows(d.dlg.m_resultsList);
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(rows, expected);
+    }
+
     void enterInARootRunsStart() {
         TempTree t;
         t.File("p/a", 1);

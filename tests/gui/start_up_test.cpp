@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "app/CommandLine.h"
@@ -295,10 +296,12 @@ private slots:
             editIgnoreList(true);
             QCOMPARE(Settings(Path()).Load().ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
         }
+        // Relative roots are remembered as the folders they meant when START ran.
         StartedDialog d(Path());
-        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), odd);
-        QCOMPARE(ToNative(d.Edit(IDC_PRIMARY)->text()), kOddRoot);
-        QCOMPARE(d.Edit(IDC_SECONDARY)->text(), QString("missing-too"));
+        const std::string here = std::filesystem::current_path().native() + "/";
+        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), ToDisplay(here + kOddRoot));
+        QCOMPARE(ToNative(d.Edit(IDC_PRIMARY)->text()), here + kOddRoot);
+        QCOMPARE(d.Edit(IDC_SECONDARY)->text(), ToDisplay(here + "missing-too"));
         QCOMPARE(d.dlg.m_ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
     }
 

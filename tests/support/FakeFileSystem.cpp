@@ -203,7 +203,7 @@ int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, O
 int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     ++lists_;
     for (const FakeEntry& entry : Folder(folder).entries) {
-        if (filter.Skips(entry.name)) {
+        if (filter.Skips(folder.id, entry.name)) {
             continue;
         }
         if (entry.examineError != 0) {
