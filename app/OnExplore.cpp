@@ -1,6 +1,7 @@
 // "Explore", row activation, and the enabling of "Copy" and "Explore" with the selection.
 
 #include "app/DifferenceRecord.h"
+#include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
 #include "results/ResultRow.h"
@@ -17,9 +18,15 @@ void CParvexDlg::OnExplore() {
         return;
     }
     // The roots the row's run compared, whatever the edit boxes hold now.
+    std::vector<std::string> failed;
     for (const std::string& folder :
          ExploreFolders(record->Get(), m_rowsPrimaryRoot, m_rowsSecondaryRoot)) {
-        m_shell->Explore(folder);
+        if (!m_shell->Explore(folder)) {
+            failed.push_back(folder);
+        }
+    }
+    if (!failed.empty()) {
+        MessageBox(ToDisplay(DescribeExploreFailure(failed)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "results/ResultRow.h"
 
+#include "results/FailureReport.h"
+
 namespace parvex {
 
 std::string DifferenceMessage(const Difference& difference) {
@@ -50,6 +52,18 @@ std::array<std::string, 2> ExploreFolders(const Difference& difference,
     return difference.side == Side::Secondary
                ? std::array{containing(primaryRoot), containing(secondaryRoot)}
                : std::array{containing(secondaryRoot), containing(primaryRoot)};
+}
+
+std::string DescribeExploreFailure(const std::vector<std::string>& folders) {
+    if (folders.size() == 1) {
+        return "Explore failed\n" + QuotedPath(folders.front()) +
+               " could not be opened in the file manager.";
+    }
+    std::string text = "Explore failed\nThese folders could not be opened in the file manager:";
+    for (const std::string& folder : folders) {
+        text += "\n    " + QuotedPath(folder);
+    }
+    return text;
 }
 
 }  // namespace parvex

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Compare.h"
 #include "engine/FolderCopy.h"
@@ -54,5 +55,9 @@ std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::str
 std::array<std::string, 2> ExploreFolders(const Difference& difference,
                                           const std::string& primaryRoot,
                                           const std::string& secondaryRoot);
+
+// What the window says when the file manager could not be asked to show `folders` (one or
+// more): each quoted for a person.
+std::string DescribeExploreFailure(const std::vector<std::string>& folders);
 
 }  // namespace parvex

@@ -8,8 +8,9 @@ namespace parvex {
 class Shell {
 public:
     virtual ~Shell() = default;
-    // Asks the file manager to show `folder`; does not wait, reports nothing.
-    virtual void Explore(const std::string& folder) = 0;
+    // Asks the file manager to show `folder`, without waiting for it. False when the request
+    // could not be made: no such folder, or no file manager to ask.
+    virtual bool Explore(const std::string& folder) = 0;
 };
 
 // The real one: a local-file URL handed to the desktop, never a command line.

@@ -2,11 +2,19 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyleOptionButton>
+#include <QWindow>
+#include <algorithm>
 #include <new>
 
 #include "platform/ui/CWinApp.h"
@@ -14,10 +22,29 @@
 namespace parvex {
 namespace {
 
-// Windows' MulDiv: a · b / c, rounded half away from zero.
-int MulDiv(int a, int b, int c) {
-    const long long product = static_cast<long long>(a) * b;
-    return static_cast<int>((product >= 0 ? product + c / 2 : product - c / 2) / c);
+// n / d for d > 0, rounded half away from zero, as Windows' MulDiv rounds.
+int Rounded(long long n, long long d) {
+    return static_cast<int>((n >= 0 ? n + d / 2 : n - d / 2) / d);
+}
+
+// The smallest font the fitting goes down to: smaller text is no longer read.
+constexpr qreal kSmallestPointSize = 5;
+constexpr int kSmallestPixelSize = 7;
+
+// One step smaller, or false at the smallest size.
+bool ShrinkFont(QFont& font) {
+    if (font.pointSizeF() > 0) {
+        if (font.pointSizeF() <= kSmallestPointSize) {
+            return false;
+        }
+        font.setPointSizeF(std::max(kSmallestPointSize, font.pointSizeF() - 0.25));
+        return true;
+    }
+    if (font.pixelSize() <= kSmallestPixelSize) {
+        return false;
+    }
+    font.setPixelSize(font.pixelSize() - 1);
+    return true;
 }
 
 DialogUnits UnitsOf(const QFont& font) {
@@ -35,10 +62,10 @@ WPARAM VirtualKey(int key) {
 }  // namespace
 
 int DialogUnits::X(int units) const {
-    return MulDiv(units, baseX, 4);
+    return Rounded(static_cast<long long>(units) * baseX * xNum, 4 * xDen);
 }
 int DialogUnits::Y(int units) const {
-    return MulDiv(units, baseY, 8);
+    return Rounded(static_cast<long long>(units) * baseY * yNum, 8 * yDen);
 }
 
 void DDX_Control(CDataExchange* pDX, int id, CListCtrl& control) {
@@ -77,6 +104,7 @@ void CDialog::Create() {
     }
     created_ = true;
     CreateControls();
+    FitTo(OpeningScreen());
     WireMessageMap();
     BOOL focusFirst = TRUE;
     Dispatch([&] { focusFirst = OnInitDialog(); });
@@ -312,8 +340,7 @@ void CDialog::CreateControls() {
         if (control.id != -1) {
             widget->setObjectName(QString::number(control.id));
         }
-        widget->setGeometry(units_.X(control.x), units_.Y(control.y), units_.X(control.cx),
-                            units_.Y(control.cy));
+        controls_.push_back(widget);
         widget->setEnabled(!(control.styles & WS_DISABLED));
         if (!control.accessibleName.isEmpty()) {
             widget->setAccessibleName(control.accessibleName);
@@ -335,6 +362,153 @@ void CDialog::CreateControls() {
             }
         }
     }
+}
+
+// The screen the dialog opens on, chosen as Qt places a dialog: its owner's; when it was given
+// a place, the one at the start of its title bar, or at the middle; else, with several
+// screens, the one under the mouse pointer; else its own.
+QScreen* CDialog::OpeningScreen() const {
+    if (const QWidget* owner = parentWidget()) {
+        return owner->window()->screen();
+    }
+    if (testAttribute(Qt::WA_Moved)) {
+        for (const QPoint titleBar : {QPoint(8, 8), QPoint(width() / 2, 8)}) {
+            if (QScreen* screen = QGuiApplication::screenAt(pos() + titleBar)) {
+                return screen;
+            }
+        }
+    }
+    if (QGuiApplication::screens().size() > 1) {
+        if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+            return screen;
+        }
+    }
+    return screen();
+}
+
+// The window manager's frame around the dialog. It is known once a window is shown: this
+// dialog's own, else its owner's (one window manager draws both); before that, as much as Qt
+// allows for when it places a dialog: 10 pixels at the sides and 40 above.
+QMargins CDialog::FrameAllowance() const {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    for (const QWidget* window : {static_cast<const QWidget*>(this), owner}) {
+        if (window && window->isVisible() && window->windowHandle()) {
+            const QMargins frame = window->windowHandle()->frameMargins();
+            if (!frame.isNull()) {
+                return frame;
+            }
+        }
+    }
+    return {10, 40, 10, 10};
+}
+
+// The size follows from the template and the font, unless that is larger than the room on
+// `screen`: then each axis shrinks just enough to fit, and the font only as far as the
+// captions need to stay whole in their controls.
+void CDialog::FitTo(QScreen* screen) {
+    fittedScreen_ = screen;
+    if (fontFitted_) {
+        setFont(QFont());  // back to the font the dialog inherits
+        fontFitted_ = false;
+    }
+    units_ = UnitsOf(font());
+    if (screen) {
+        const QSize room = screen->availableGeometry().marginsRemoved(FrameAllowance()).size();
+        if (units_.X(template_.cx) > room.width()) {
+            units_.xNum = 4LL * std::max(1, room.width());
+            units_.xDen = static_cast<long long>(template_.cx) * units_.baseX;
+        }
+        if (units_.Y(template_.cy) > room.height()) {
+            units_.yNum = 8LL * std::max(1, room.height());
+            units_.yDen = static_cast<long long>(template_.cy) * units_.baseY;
+        }
+    }
+    // Columns laid out for the old width keep their share of the new one, rounded down so
+    // that together they never need a scroll bar.
+    const QList<ListView*> lists = findChildren<ListView*>(Qt::FindDirectChildrenOnly);
+    std::vector<int> oldWidths;
+    for (const ListView* list : lists) {
+        oldWidths.push_back(list->contentsRect().width());
+    }
+    LayOut();
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        QHeaderView* header = lists[i]->header();
+        const int newWidth = lists[i]->contentsRect().width();
+        if (oldWidths[i] > 0 && newWidth != oldWidths[i]) {
+            for (int section = 0; section < header->count(); ++section) {
+                header->resizeSection(
+                    section, static_cast<int>(static_cast<long long>(header->sectionSize(section)) *
+                                              newWidth / oldWidths[i]));
+            }
+        }
+    }
+    if (units_.Scaled()) {
+        QFont smaller = font();
+        while (!CaptionsFit() && ShrinkFont(smaller)) {
+            setFont(smaller);
+            fontFitted_ = true;
+        }
+    }
+}
+
+void CDialog::LayOut() {
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const ControlTemplate& control = template_.controls[i];
+        controls_[i]->setGeometry(units_.X(control.x), units_.Y(control.y), units_.X(control.cx),
+                                  units_.Y(control.cy));
+    }
+    setFixedSize(units_.X(template_.cx), units_.Y(template_.cy));
+}
+
+// Whether every caption shows whole in its control with the current font: a button's text
+// with the style's margin inside its frame, a label's text, an edit box's line.
+bool CDialog::CaptionsFit() const {
+    for (const QWidget* widget : controls_) {
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QRect inside =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const QSize text =
+                button->fontMetrics().size(Qt::TextShowMnemonic, button->text()) +
+                QSize(button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button), 0);
+            if (text.width() > inside.width() || text.height() > inside.height()) {
+                return false;
+            }
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const QSize text = label->fontMetrics().size(0, label->text());
+            if (!label->text().isEmpty() && (text.width() > label->contentsRect().width() ||
+                                             text.height() > label->contentsRect().height())) {
+                return false;
+            }
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            if (edit->minimumSizeHint().height() > edit->height()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CDialog::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        // A place given since the dialog was made (the one of the last run) may be on another
+        // screen; wherever it is, the whole dialog stays on its screen.
+        QScreen* screen = OpeningScreen();
+        if (screen != fittedScreen_) {
+            FitTo(screen);
+        }
+        if (screen && testAttribute(Qt::WA_Moved)) {
+            const QRect room = screen->availableGeometry();
+            const QMargins frame = FrameAllowance();
+            const QSize outer = size().grownBy(frame);
+            move(std::clamp(pos().x(), room.left(),
+                            std::max(room.left(), room.right() + 1 - outer.width())),
+                 std::clamp(pos().y(), room.top(),
+                            std::max(room.top(), room.bottom() + 1 - outer.height())));
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 // Every button's click is a command with the button's id; list notifications go to the

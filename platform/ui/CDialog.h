@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+#include <QPointer>
 #include <span>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/ui/Win.h"
 
 class QMenu;
+class QScreen;
 
 namespace parvex {
 
@@ -53,7 +56,8 @@ private:
 };
 
 // A dialog built from a template. Controls are created at their template positions, converted
-// from dialog units with the dialog font; the dialog has a fixed size. Events of the controls
+// from dialog units with the dialog font; the dialog has a fixed size, never larger than the
+// screen it opens on (there the layout shrinks to fit, see FitTo). Events of the controls
 // reach the handlers through the message map, and every handler runs inside the standard
 // failure handling: an exception shows a message box and the dialog keeps running.
 class CDialog : public QDialog {
@@ -77,6 +81,7 @@ public:
     void SetMessageSink(MessageSink& sink) { messages_ = &sink; }
     CMenu* GetSystemMenu(BOOL revert);
     void SetIcon(const QIcon& icon, BOOL bigIcon);
+    // The dialog units in effect, with the factors that fit the dialog to its screen.
     const DialogUnits& Units() const { return units_; }
 
     // Delivers a system command as the system menu does.
@@ -100,16 +105,25 @@ protected:
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
+    QScreen* OpeningScreen() const;
+    QMargins FrameAllowance() const;
+    void FitTo(QScreen* screen);
+    void LayOut();
+    bool CaptionsFit() const;
     void WireMessageMap();
     void ShowSystemMenu(const QPoint& globalPosition);
     void Command(int id);
 
     const DialogTemplate& template_;
     DialogUnits units_;
+    std::vector<QWidget*> controls_;  // non-owning, in the template's order
+    QPointer<QScreen> fittedScreen_;  // the screen the layout was fitted to
+    bool fontFitted_ = false;         // the font was made smaller to fit
     bool created_ = false;
     CMenu systemMenu_;
     UINT currentSysCommand_ = 0;

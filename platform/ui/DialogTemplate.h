@@ -26,12 +26,16 @@ struct DialogTemplate {
     std::vector<ControlTemplate> controls;  // in tab order
 };
 
-// Dialog units to pixels for a font: x · average character width / 4, y · height / 8.
+// Dialog units to pixels for a font: x · average character width / 4, y · height / 8. On a
+// screen too small for the dialog each axis also shrinks by a factor of its own, num / den.
 struct DialogUnits {
     int baseX;
     int baseY;
+    long long xNum = 1, xDen = 1;
+    long long yNum = 1, yDen = 1;
     int X(int units) const;
     int Y(int units) const;
+    bool Scaled() const { return xNum != xDen || yNum != yDen; }
 };
 
 }  // namespace parvex

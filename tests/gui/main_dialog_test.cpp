@@ -163,8 +163,9 @@ private slots:
         QCOMPARE(labels, (QStringList{"Primary", "Secondary"}));
     }
 
-    // The offscreen screen is 800 x 800, too small for the main dialog, so a small dialog
-    // shows the centring on the screen, and the About box the centring over its owner.
+    // The offscreen screen is 800 x 800, which the main dialog nearly fills, so a small dialog
+    // shows the centring on the screen, and the About box the centring over its owner, moved
+    // away from the screen's centre.
     void dialogsAreCentred() {
         FailingDlg small;
         small.Create();
@@ -179,7 +180,7 @@ private slots:
         dlg.show();
         CParvexApp app;
         app.m_pMainWnd = &dlg;
-        dlg.move(-400, 10);
+        dlg.move(-150, 10);
         QPoint aboutCentre;
         OnNextModal(&dlg, [&](QWidget* modal) {
             aboutCentre = modal->frameGeometry().center();

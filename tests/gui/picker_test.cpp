@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/NativeText.h"
 #include "picker/YABFFW.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -62,6 +63,50 @@ private slots:
         // Both edit boxes were taken in first and written back after.
         QCOMPARE(otherRoot, QString("typed, not picked"));
         QCOMPARE(d.Edit(other)->text(), QString("typed, not picked"));
+    }
+
+    // Qt knows names only as UTF-8 text; the picker still starts in the very folder given and
+    // gives back the exact bytes. The folder Qt's own conversion would reach stands beside it.
+    void keepsTheBytesOfANameThatIsNotUtf8_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("enter");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QByteArray>("chosen");
+        QTest::newRow("accepted where it starts")
+            << QByteArray("caf\xe9") << "" << QStringList{"inside"} << QByteArray("caf\xe9");
+        QTest::newRow("a folder inside chosen")
+            << QByteArray("caf\xe9") << "inside" << QStringList{"inside"}
+            << QByteArray("caf\xe9/inside");
+        // Nothing to open: it starts from the folder above the first name Qt cannot hold.
+        QTest::newRow("a start that is gone")
+            << QByteArray("caf\xe9/gone") << "" << QStringList{QString::fromUtf8("caf\uFFFD")}
+            << QByteArray();
+    }
+    void keepsTheBytesOfANameThatIsNotUtf8() {
+        QFETCH(QByteArray, start);
+        QFETCH(QString, enter);
+        QFETCH(QStringList, seen);
+        QFETCH(QByteArray, chosen);
+        TempTree t;
+        t.Folder("caf\xe9/inside");
+        t.Folder("caf\uFFFD/decoy");  // "caf\xe9" turned into UTF-8 text and back
+        Dialog d;
+        d.Edit(IDC_PRIMARY)->setText(ToDisplay(t / start.toStdString()));
+        QStringList seenFolders;
+        OnNextModal(&d.dlg, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            seenFolders = dialog->directory().entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (!enter.isEmpty()) {
+                dialog->setDirectory(dialog->directory().absoluteFilePath(enter));
+            }
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(d.dlg.GetDlgItem(IDC_PICK_PRIMARY), Qt::LeftButton);
+        QCOMPARE(seenFolders, seen);
+        const std::string expected = chosen.isEmpty() ? t.Path() : t / chosen.toStdString();
+        QCOMPARE(ToNative(d.dlg.m_primaryRoot), expected);
+        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), ToDisplay(expected));
     }
 
     void cancelledKeepsTheTypedRoot() {

@@ -359,6 +359,46 @@ private slots:
         QVERIFY(d.dlg.isVisible());  // Enter on the list does not end the dialog
     }
 
+    // A folder the file manager could not be asked to show is named in a message; the other
+    // folder is asked for all the same.
+    void aFailedExploreNamesTheFolder_data() {
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("both opened") << QStringList{} << QStringList{};
+        QTest::newRow("the other side refused")
+            << QStringList{"/s/sub"}
+            << QStringList{"Explore failed\n'/s/sub' could not be opened in the file manager."};
+        QTest::newRow("no file manager")
+            << QStringList{"/s/sub", "/p/sub"}
+            << QStringList{
+                   "Explore failed\nThese folders could not be opened in the file manager:\n"
+                   "    '/s/sub'\n    '/p/sub'"};
+    }
+    void aFailedExploreNamesTheFolder() {
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, messages);
+        Dialog d;
+        for (const QString& folder : refused) {
+            d.shell.refused.push_back(folder.toStdString());
+        }
+        d.ShowRows("/p", "/s", {{"sub/a", Side::Primary}});
+        d.Select(0);
+        d.Explore();
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{"/s/sub", "/p/sub"}));
+        QCOMPARE(d.messages.shown, messages);
+        QVERIFY(d.dlg.isVisible());
+    }
+
+    // The desktop's shell says no, without asking anything of the desktop, where there is no
+    // folder to show.
+    void desktopShellRefusesWhatIsNotAFolder() {
+        TempTree t;
+        t.File("file", 1);
+        for (const std::string& folder : {std::string(), t / "gone", t / "file"}) {
+            QVERIFY2(!DesktopShell().Explore(folder), folder.c_str());
+        }
+    }
+
     void selectionEnablesBothButtons() {
         Dialog d;
         d.ShowRows("/p", "/s", {{"a", Side::Primary}, {"b", Side::Primary}});

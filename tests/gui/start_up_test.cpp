@@ -336,8 +336,11 @@ private slots:
         QPoint place;
         {
             StartedDialog d(Path());
+            // A place where all of the window fits (it would be moved in otherwise), away
+            // from the centre where it opens by default.
             const QRect screen = d.dlg.screen()->availableGeometry();
-            place = screen.topLeft() + QPoint(23, 31);
+            const QSize slack = screen.size() - d.dlg.frameGeometry().size();
+            place = screen.topLeft() + QPoint(slack.width() / 3, slack.height() / 3);
             d.dlg.move(place);
             QTRY_COMPARE(d.dlg.pos(), place);
             d.dlg.close();

@@ -149,5 +149,16 @@ TEST(ResultRow, ExploreOpensTheOtherSideFirstThenItsOwn) {
     }
 }
 
+// A failed Explore names each folder as a person can read it back: on one line, bytes that
+// are not UTF-8 escaped.
+TEST(ResultRow, AFailedExploreNamesTheFoldersItCouldNotOpen) {
+    EXPECT_EQ(DescribeExploreFailure({"/p/caf\xe9"}),
+              "Explore failed\n'/p/caf\\xE9' could not be opened in the file manager.");
+    EXPECT_EQ(DescribeExploreFailure({"/s/new\nline", ""}),
+              "Explore failed\nThese folders could not be opened in the file manager:\n"
+              "    '/s/new\\nline'\n"
+              "    ''");
+}
+
 }  // namespace
 }  // namespace parvex
