@@ -23,7 +23,7 @@ test: build
 run: build
 	$(BUILD)/app/parvex
 
-# The two small trees of the worked example, compared by parvex-diff (exit status 1: differences).
+# The two small example trees (every kind of difference), compared by parvex-diff (exit status 1: differences).
 demo: build
 	@scripts/make-demo $(BUILD)/demo
 	@$(BUILD)/cli/parvex-diff $(BUILD)/demo/primary $(BUILD)/demo/secondary || [ $$? -eq 1 ]

@@ -60,7 +60,8 @@ BOOL CParvexDlg::OnInitDialog() {
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 
     ApplyStartUp();
-    new RootDrop(*this);  // folders dropped onto a root's edit box or "Pick..." button
+    new RootDrop(*this,
+                 *m_fileSystem);  // folders dropped onto a root's edit box or "Pick..." button
     return TRUE;
 }
 

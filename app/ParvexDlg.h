@@ -26,7 +26,7 @@ public:
 
     QIcon m_hIcon;
     CListCtrl m_resultsList;
-    CString m_primaryRoot;  // drive-letter defaults have no meaning here: empty at first
+    CString m_primaryRoot;  // empty until the command line or the remembered roots fill it
     CString m_secondaryRoot;
     CStringList m_ignoreList;
 

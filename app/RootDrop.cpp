@@ -1,6 +1,5 @@
 #include "app/RootDrop.h"
 
-#include <sys/stat.h>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -23,11 +22,6 @@ bool NamesThisMachine(const QUrl& url) {
            host == QSysInfo::machineHostName();
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // The folder is only named, never moved: a drop accepted as a move would let the file
 // manager delete what it sent. Link or Copy, whichever the source offers; neither: refused.
 bool AcceptWithoutMove(QDropEvent* event) {
@@ -45,7 +39,7 @@ bool AcceptWithoutMove(QDropEvent* event) {
 
 }  // namespace
 
-std::optional<std::string> DroppedFolder(const QMimeData& mime) {
+std::optional<std::string> DroppedFolder(const QMimeData& mime, FileSystem& fileSystem) {
     for (const QUrl& url : mime.urls()) {
         if (url.scheme() != QLatin1String("file") || !NamesThisMachine(url)) {
             continue;
@@ -54,14 +48,15 @@ std::optional<std::string> DroppedFolder(const QMimeData& mime) {
         // path still percent-encoded and decode it to bytes.
         const std::string path =
             QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-        if (!path.empty() && IsFolder(path)) {
+        if (!path.empty() && IsFolder(fileSystem, path)) {
             return path;
         }
     }
     return std::nullopt;
 }
 
-RootDrop::RootDrop(CDialog& dialog) : QObject(&dialog) {
+RootDrop::RootDrop(CDialog& dialog, FileSystem& fileSystem)
+    : QObject(&dialog), fileSystem_(fileSystem) {
     auto watch = [&](int controlId, int editId) {
         QWidget* control = dialog.GetDlgItem(controlId);
         control->setProperty(kEditProperty,
@@ -87,7 +82,7 @@ bool RootDrop::eventFilter(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const QMimeData* mime = drop->mimeData();
     if (type != QEvent::DragMove) {
-        offered_ = mime ? DroppedFolder(*mime) : std::nullopt;
+        offered_ = mime ? DroppedFolder(*mime, fileSystem_) : std::nullopt;
     }
     if (!offered_) {
         // Plain text still drops into an edit box as it always does. Files, other machines'

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <string>
 
+#include "cli/DisplayWidth.h"
 #include "cli/QuotedName.h"
 
 namespace parvex::cli {
@@ -41,10 +42,11 @@ void ProgressLine::Run() {
         const std::string prefix = counts;
         std::string line = prefix + folder;
         const std::size_t columns = Columns(terminal_);
-        if (line.size() >= columns) {
-            // The end of the folder's path tells most; keep that.
+        if (DisplayWidth(line) >= columns) {
+            // The end of the folder's path tells most; keep that, cut between characters and
+            // by the columns they take, so the line never wraps.
             const std::size_t room = columns > prefix.size() + 4 ? columns - prefix.size() - 4 : 0;
-            line = prefix + "..." + folder.substr(folder.size() - std::min(folder.size(), room));
+            line = prefix + "..." + TailOfWidth(folder, room);
         }
         std::fprintf(terminal_, "\r\033[K%s", line.c_str());
         std::fflush(terminal_);

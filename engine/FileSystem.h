@@ -139,4 +139,14 @@ public:
                                     const FolderAttributes& attributes) = 0;
 };
 
+// True when `path` names a folder that can be opened, links followed: what a root must be.
+inline bool IsFolder(FileSystem& fileSystem, const std::string& path) {
+    OpenFolder folder;
+    if (fileSystem.OpenRoot(path, folder) != 0) {
+        return false;
+    }
+    fileSystem.Close(folder);
+    return true;
+}
+
 }  // namespace parvex

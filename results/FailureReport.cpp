@@ -12,25 +12,6 @@ std::string Reason(int error) {
     return std::strerror(error);
 }
 
-// What became of one folder or entry, after its quoted path.
-std::string Outcome(const ListingFailure& failure) {
-    switch (failure.kind) {
-        case FailureKind::CannotList:
-            break;
-        case FailureKind::CannotExamine:
-            return "cannot be examined: " + Reason(failure.error);
-        case FailureKind::FolderCycle:
-            return "not entered, it contains itself (folder cycle)";
-        case FailureKind::AlreadyEntered:
-            return "not entered, a link leads to it again";
-    }
-    return Reason(failure.error);
-}
-
-std::string Quoted(const std::string& path) {
-    return QuotedPath(path);
-}
-
 }  // namespace
 
 std::string QuotedPath(const std::string& path) {
@@ -38,7 +19,7 @@ std::string QuotedPath(const std::string& path) {
 }
 
 std::string DescribeFailure(const ListingFailure& failure) {
-    return FailureMessage(failure, Quoted(failure.folder));
+    return FailureMessage(failure, QuotedPath(failure.folder));
 }
 
 std::string DescribeFailures(const std::vector<ListingFailure>& failures,
@@ -63,7 +44,7 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
         if (failure && failure->folder.empty()) {
             text += std::string("No ") + side + " folder given.\n";
         } else if (failure) {
-            text += std::string("The ") + side + " root " + Quoted(failure->folder) +
+            text += std::string("The ") + side + " root " + QuotedPath(failure->folder) +
                     " could not be opened: " + Reason(failure->error) + ".\n";
         }
     };
@@ -89,7 +70,7 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
                                                    : count + " folders could not be read:\n")
                             : count + " folders or files could not be read or entered:\n";
         for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
-            text += "    " + Quoted(folders[i]->folder) + ": " + Outcome(*folders[i]) + "\n";
+            text += "    " + DescribeFailure(*folders[i]) + "\n";
         }
         if (folders.size() > shown) {
             text += "    and " + std::to_string(folders.size() - shown) + " more.\n";

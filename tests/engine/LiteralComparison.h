@@ -8,8 +8,8 @@
 
 namespace parvex::test {
 
-// The comparison exactly as first designed, slow on purpose: relative paths stored in every
-// node, a pre-order search of the whole Secondary tree for every Primary entry, file counts
+// The reference comparison, slow on purpose and plain to check by reading: relative paths stored in
+// every node, a pre-order search of the whole Secondary tree for every Primary entry, file counts
 // walked anew for every report. The engine must produce the same pairs, counts and failures.
 ComparisonResult LiteralCompare(const FakeFileSystem& fs, const std::string& primaryRoot,
                                 const std::string& secondaryRoot,

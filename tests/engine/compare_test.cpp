@@ -1,4 +1,4 @@
-// The comparison on in-memory trees: the worked example, the odd cases, and the scan's
+// The comparison on in-memory trees: the example trees, the odd cases, and the scan's
 // handling of failures, cycles and very deep or wide trees.
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ constexpr const char* kExamplePrimary =
 constexpr const char* kExampleSecondary =
     "a.txt:120 b.txt:3 docs/{new/{y.doc:1} r1.doc:10 r3.doc:30} music/{m1.mp3:4 sub/{m2.mp3:6}}";
 
-TEST(CompareFolders, WorkedExample) {
+TEST(CompareFolders, ExampleTrees) {
     FakeFileSystem fs;
     fs.AddRoot("/p", kExamplePrimary);
     fs.AddRoot("/s", kExampleSecondary);

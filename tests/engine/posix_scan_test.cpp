@@ -13,10 +13,10 @@
 #include "engine/Compare.h"
 #include "engine/FolderCopy.h"
 #include "platform/fs/PosixFileSystem.h"
+#include "tests/support/ExampleTrees.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Pairs.h"
 #include "tests/support/TempTree.h"
-#include "tests/support/WorkedExample.h"
 
 namespace parvex::test {
 namespace {
@@ -40,13 +40,19 @@ struct Outcome {
     std::vector<ListingFailure> failures;
 };
 
+// The walks list alone here, whatever the machine's disks: the read-ahead starts only where
+// listings wait, which would make what these tests cover depend on where they run. The
+// read-ahead has tests of its own (ReadAheadGivesTheSameResult, and the fake's).
 Outcome CompareOnDisk(const std::string& primary, const std::string& secondary,
                       FileSystem& files = fs::SystemFileSystem(),
                       const std::vector<std::string>& ignore = kDefaultIgnore) {
     Outcome outcome;
+    ScanOptions options;
+    options.listingThreads = 0;
     outcome.result = CompareFolders(
         primary, secondary, ignore,
-        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, files);
+        [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, files,
+        options);
     return outcome;
 }
 
@@ -60,9 +66,9 @@ const std::string kExamplePairs =
     "RS a.txt | LF b.txt | LD1 docs/new | RD1 docs/old | RF docs/r2.doc | LF docs/r3.doc | "
     "LD2 music | RD1 pics";
 
-TEST(PosixCompare, WorkedExampleOnDisk) {
+TEST(PosixCompare, ExampleTreesOnDisk) {
     TempTree t;
-    MakeWorkedExample(t);
+    MakeExampleTrees(t);
     RecordingFileSystem recording;
     const Outcome outcome = CompareOnDisk(t / "p", t / "s", recording.files);
     EXPECT_EQ(Sorted(outcome.result.differences), kExamplePairs);
@@ -86,7 +92,7 @@ TEST(PosixCompare, IgnoredFolderIsNeverOpened) {
 
 TEST(PosixCompare, TrailingSeparatorGivesTheSamePairs) {
     TempTree t;
-    MakeWorkedExample(t);
+    MakeExampleTrees(t);
     const Outcome plain = CompareOnDisk(t / "p", t / "s");
     const Outcome trailing = CompareOnDisk(t / "p/", t / "s//");
     EXPECT_EQ(trailing.result.differences, plain.result.differences);
@@ -262,7 +268,7 @@ namespace {
 // deep tree under a small descriptor budget.
 TEST(PosixCompare, ReadAheadGivesTheSameResult) {
     TempTree t;
-    MakeWorkedExample(t);
+    MakeExampleTrees(t);
     t.DeepChain("p/deep", 300, "d", "f", 1);
     t.DeepChain("s/deep", 300, "d", "f", 2);
     for (int i = 0; i < 50; ++i) {

@@ -5,10 +5,12 @@
 
 #include <QLineEdit>
 #include <QtTest>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "app/ParvexDlg.h"
+#include "app/Settings.h"
 #include "res/resource.h"
 #include "tests/gui/RecordingMessages.h"
 #include "tests/gui/RecordingShell.h"
@@ -40,11 +42,13 @@ inline std::vector<Row> Rows(const CListCtrl& list) {
 
 class Dialog {
 public:
-    Dialog() {
-        dlg.SetShell(shell);
-        dlg.SetMessageSink(messages);
-        dlg.Create();
-        dlg.show();
+    Dialog() { Open(); }
+    // A dialog that starts as the program does: the roots given on the command line, the rest
+    // remembered in the settings file at `settingsPath`.
+    explicit Dialog(const QString& settingsPath, const QStringList& roots = {})
+        : settings(std::in_place, settingsPath) {
+        dlg.m_startUp = {roots, &*settings};
+        Open();
     }
     void Start(const QString& primary, const QString& secondary) {
         Edit(IDC_PRIMARY)->setText(primary);
@@ -103,7 +107,16 @@ public:
 
     RecordingShell shell;
     RecordingMessages messages;
+    std::optional<Settings> settings;  // outlives the dialog, which saves its place on closing
     CParvexDlg dlg;
+
+private:
+    void Open() {
+        dlg.SetShell(shell);
+        dlg.SetMessageSink(messages);
+        dlg.Create();
+        dlg.show();
+    }
 };
 
 }  // namespace parvex::test

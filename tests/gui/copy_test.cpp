@@ -100,36 +100,44 @@ private slots:
         QCOMPARE(t.Read("s/album/sub/x.jpg"), std::string("x"));
     }
 
-    // The list said "missing": a file that appeared since was never compared, so it stays.
-    void folderMadeInTheMeantimeKeepsItsFiles() {
-        TempTree t;
-        t.Write("p/album/a.jpg", "new a");
-        t.Write("p/album/b.jpg", "b");
-        t.Folder("s");
-        Dialog d;
-        d.Start(Q(t / "p"), Q(t / "s"));
-        t.Write("s/album/a.jpg", "old a");
-        t.Write("s/album/c.jpg", "c");
-        d.Select(d.FindRow("album"));
-        d.Copy();
-        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
-        QVERIFY(d.FindRow("album") != -1);
-        QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
-        QCOMPARE(t.Read("s/album/a.jpg"), std::string("old a"));
+    // The list said "missing", but something has taken the name since START: it was never
+    // compared, so it stays as it is, and what was really missing still arrives.
+    void missingRowsThatGrewStaleNeverReplace_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a file written since") << "report.txt"
+                                              << "File copy failed";
+        QTest::newRow("a folder made since, with a file of the same name") << "album"
+                                                                           << "Folder copy failed";
+        QTest::newRow("a file in the folder's place") << "shots"
+                                                      << "Folder copy failed";
     }
-
-    void staleMissingFileRowNeverReplaces() {
+    void missingRowsThatGrewStaleNeverReplace() {
+        QFETCH(QString, row);
+        QFETCH(QString, message);
         TempTree t;
         t.Write("p/report.txt", "primary");
+        t.Write("p/album/a.jpg", "new a");
+        t.Write("p/album/b.jpg", "b");
+        t.Write("p/shots/s.jpg", "s");
         t.Folder("s");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         t.Write("s/report.txt", "written since START");
-        d.Select(d.FindRow("report.txt"));
+        t.Write("s/album/a.jpg", "old a");
+        t.Write("s/album/c.jpg", "c");
+        t.Write("s/shots", "a file in the way");
+        d.Select(d.FindRow(row));
         d.Copy();
-        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
-        QVERIFY(d.FindRow("report.txt") != -1);
+        QCOMPARE(d.Headlines(), QStringList{message});
+        QVERIFY(d.FindRow(row) != -1);
         QCOMPARE(t.Read("s/report.txt"), std::string("written since START"));
+        QCOMPARE(t.Read("s/album/a.jpg"), std::string("old a"));
+        QCOMPARE(t.Read("s/shots"), std::string("a file in the way"));
+        if (row == "album") {
+            QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
+        }
+        QVERIFY(NoTemporaryFiles(t, "s"));
     }
 
     // A folder that is a link back to its own parent copies nothing at all.
@@ -146,20 +154,6 @@ private slots:
         d.Copy();
         QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
         QCOMPARE(t.Names("s"), std::vector<std::string>{"photo.jpg"});
-    }
-
-    void folderWhoseNameIsTakenByAFileFails() {
-        TempTree t;
-        t.Write("p/album/a.jpg", "a");
-        t.Folder("s");
-        Dialog d;
-        d.Start(Q(t / "p"), Q(t / "s"));
-        t.Write("s/album", "a file in the way");
-        d.Select(d.FindRow("album"));
-        d.Copy();
-        QCOMPARE(d.Headlines(), QStringList{"Folder copy failed"});
-        QVERIFY(d.FindRow("album") != -1);
-        QCOMPARE(t.Read("s/album"), std::string("a file in the way"));
     }
 
     void rootsEndingInASeparatorAndTypedTextIgnored() {
@@ -261,6 +255,10 @@ private slots:
         d.Start(Q(t / "p"), Q(t / "s"));
         d.Edit(IDC_SECONDARY)->setText(Q(t / "other"));
         d.dlg.UpdateData(TRUE);  // as "Pick..." does
+        d.Select(d.FindRow("changed.txt"));
+        d.Explore();
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{t / "s", t / "p"}));
+        d.dlg.m_resultsList.GetView()->clearSelection();
         for (const QString path : {"changed.txt", "only-p.txt"}) {
             d.Select(d.FindRow(path));
             d.Copy();

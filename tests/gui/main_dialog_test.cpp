@@ -226,20 +226,22 @@ private slots:
         QCOMPARE(dlg.result(), IDCANCEL);
     }
 
-    void aboutBoxFromTheSystemMenu_data() {
-        QTest::addColumn<uint>("command");
-        QTest::addColumn<bool>("opensAbout");
-        QTest::newRow("0x0010") << 0x0010u << true;
-        QTest::newRow("0x001F") << 0x001Fu << true;
-        QTest::newRow("0x0020") << 0x0020u << false;
-        QTest::newRow("move") << 0xF010u << false;
-    }
-    void aboutBoxFromTheSystemMenu() {
-        QFETCH(uint, command);
-        QFETCH(bool, opensAbout);
+    // The dialog's own menu offers "About Parvex...", which shows the About box; the dialog
+    // stays.
+    void aboutBoxFromTheDialogsMenu() {
         CParvexDlg dlg;
         dlg.Create();
         dlg.show();
+        QStringList items;
+        test::OnNextPopup(&dlg, [&](QWidget* popup) {
+            for (QAction* action : popup->actions()) {
+                items << action->text().remove('&');  // the key letter's mark
+            }
+            popup->close();
+        });
+        QTest::keyClick(&dlg, Qt::Key_Space, Qt::AltModifier);
+        QVERIFY2(items.contains("About Parvex..."), qPrintable(items.join(", ")));
+
         QString seenTitle;
         QStringList seenTexts;
         OnNextModal(&dlg, [&](QWidget* modal) {
@@ -247,16 +249,12 @@ private slots:
             for (QLabel* label : modal->findChildren<QLabel*>()) {
                 seenTexts << label->text();
             }
-            QTest::keyClick(modal, Qt::Key_Return);  // the About box's OK is its default
+            QTest::keyClick(modal, Qt::Key_Return);  // its OK is the default
         });
-        dlg.SendSysCommand(command);
-        if (opensAbout) {
-            QCOMPARE(seenTitle, QString("About Parvex"));
-            QVERIFY(seenTexts.contains("Parvex Version 1.1"));
-        } else {
-            QVERIFY(seenTitle.isEmpty());
-            QVERIFY(dlg.isVisible());
-        }
+        dlg.SendSysCommand(IDM_ABOUTBOX);  // what choosing the item sends
+        QCOMPARE(seenTitle, QString("About Parvex"));
+        QVERIFY(seenTexts.contains("Parvex Version 1.1"));
+        QVERIFY(dlg.isVisible());
     }
 
     void systemMenuCloseCancels() {

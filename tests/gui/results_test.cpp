@@ -12,13 +12,13 @@
 #include "res/resource.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/ExampleTrees.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/TempTree.h"
-#include "tests/support/WorkedExample.h"
 
 using namespace parvex;
 using parvex::test::Dialog;
-using parvex::test::MakeWorkedExample;
+using parvex::test::MakeExampleTrees;
 using parvex::test::Q;
 using parvex::test::Row;
 using parvex::test::Rows;
@@ -28,9 +28,9 @@ class ResultsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void startShowsTheWorkedExample() {
+    void startShowsTheExampleTrees() {
         TempTree t;
-        MakeWorkedExample(t);
+        MakeExampleTrees(t);
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
 
@@ -269,47 +269,14 @@ private slots:
         QCOMPARE(d.shell.folders, (std::vector<std::string>{t / "s/d\xe9", t / "p/d\xe9"}));
     }
 
-    void exploreOpensTheOtherSideThenItsOwn_data() {
-        QTest::addColumn<QString>("primaryRoot");
-        QTest::addColumn<QString>("secondaryRoot");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("side");
-        QTest::addColumn<QStringList>("folders");
-        QTest::newRow("primary side, top level") << "/p"
-                                                 << "/s"
-                                                 << "a.txt" << 0 << QStringList{"/s", "/p"};
-        QTest::newRow("secondary side, deep")
-            << "/p"
-            << "/s"
-            << "sub/deep/x.jpg" << 1 << QStringList{"/p/sub/deep", "/s/sub/deep"};
-        QTest::newRow("root ending in a separator, top level")
-            << "/"
-            << "/s"
-            << "a.txt" << 1 << QStringList{"/", "/s"};
-        QTest::newRow("root ending in a separator, nested")
-            << "/p/"
-            << "/s"
-            << "sub/a.txt" << 1 << QStringList{"/p//sub", "/s/sub"};
-        QTest::newRow("empty root") << ""
-                                    << "/s"
-                                    << "a.txt" << 1 << QStringList{"", "/s"};
-    }
+    // Which folders a row gives is a table in the results tests; here, that the window sends
+    // them to the file manager in that order, the other side first.
     void exploreOpensTheOtherSideThenItsOwn() {
-        QFETCH(QString, primaryRoot);
-        QFETCH(QString, secondaryRoot);
-        QFETCH(QString, path);
-        QFETCH(int, side);
-        QFETCH(QStringList, folders);
         Dialog d;
-        d.ShowRows(primaryRoot.toStdString(), secondaryRoot.toStdString(),
-                   {{path.toStdString(), side == 0 ? Side::Primary : Side::Secondary}});
+        d.ShowRows("/p/", "/s", {{"sub/deep/x.jpg", Side::Secondary}});
         d.Select(0);
         d.Explore();
-        std::vector<std::string> expected;
-        for (const QString& folder : folders) {
-            expected.push_back(folder.toStdString());
-        }
-        QCOMPARE(d.shell.folders, expected);
+        QCOMPARE(d.shell.folders, (std::vector<std::string>{"/p//sub/deep", "/s/sub/deep"}));
     }
 
     void exploreUsesTheLowestSelectedRowOnly() {

@@ -16,11 +16,13 @@
 #include "app/Settings.h"
 #include "ignore/IgnoreDialog.h"
 #include "res/resource.h"
+#include "tests/gui/DialogDriver.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/RecordingMessages.h"
 #include "tests/support/TempTree.h"
 
 using namespace parvex;
+using parvex::test::Dialog;
 using parvex::test::OnNextModal;
 
 namespace {
@@ -30,30 +32,6 @@ QString Text(const CDialog& dlg, int id) {
 }
 
 // The main dialog as the program opens it: given the command line's roots and a settings file.
-class StartedDialog {
-public:
-    StartedDialog(const QString& settingsPath, const QStringList& roots = {})
-        : settings(settingsPath) {
-        dlg.m_startUp = {roots, &settings};
-        dlg.SetMessageSink(messages);
-        dlg.Create();
-        dlg.show();
-    }
-    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
-    void Start(const QString& primary, const QString& secondary) {
-        Edit(IDC_PRIMARY)->setText(primary);
-        Edit(IDC_SECONDARY)->setText(secondary);
-        QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
-        if (!QTest::qWaitFor([this] { return !dlg.Running(); }, 60000)) {
-            QFAIL("the comparison did not end");
-        }
-    }
-
-    Settings settings;  // outlives the dialog, which saves its place when it closes
-    test::RecordingMessages messages;
-    CParvexDlg dlg;
-};
-
 // A root that is not UTF-8, with characters the INI format would otherwise quote or escape.
 const std::string kOddRoot = "rel/caf\xe9 [1]; a=b, \"q\" %41 #x\\y";
 
@@ -249,7 +227,7 @@ private slots:
 
         // The program starts with them, and START writes what it needs over the damage.
         {
-            StartedDialog d(path);
+            Dialog d(path);
             QCOMPARE(d.Edit(IDC_PRIMARY)->text(), primary);
             QCOMPARE(d.dlg.m_ignoreList, ignored);
             d.Start("/new/p", "/new/s");
@@ -266,7 +244,7 @@ private slots:
     // begins, the ignore list when its editor closes with OK, not with Cancel.
     void startAndIgnoreOkAreRemembered() {
         {
-            StartedDialog d(Path());
+            Dialog d(Path());
             QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString());
             QCOMPARE(d.Edit(IDC_SECONDARY)->text(), QString());
             QCOMPARE(d.dlg.m_ignoreList, QStringList{"Thumbs.db"});
@@ -276,7 +254,7 @@ private slots:
 
         const QString odd = ToDisplay(kOddRoot);
         {
-            StartedDialog d(Path());
+            Dialog d(Path());
             d.Start(odd, "missing-too");  // roots that cannot be listed are remembered as well
             QCOMPARE(d.messages.shown.size(), 1);
             const auto editIgnoreList = [&](bool ok) {
@@ -297,7 +275,7 @@ private slots:
             QCOMPARE(Settings(Path()).Load().ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
         }
         // Relative roots are remembered as the folders they meant when START ran.
-        StartedDialog d(Path());
+        Dialog d(Path());
         const std::string here = std::filesystem::current_path().native() + "/";
         QCOMPARE(d.Edit(IDC_PRIMARY)->text(), ToDisplay(here + kOddRoot));
         QCOMPARE(ToNative(d.Edit(IDC_PRIMARY)->text()), here + kOddRoot);
@@ -323,7 +301,7 @@ private slots:
         QFETCH(QString, secondary);
         QVERIFY(Settings(Path()).SaveRoots("/old/p", "/old/s"));
         QVERIFY(Settings(Path()).SaveIgnoreList({"kept"}));
-        StartedDialog d(Path(), given);
+        Dialog d(Path(), given);
         QCOMPARE(d.Edit(IDC_PRIMARY)->text(), primary);
         QCOMPARE(d.Edit(IDC_SECONDARY)->text(), secondary);
         QCOMPARE(d.dlg.m_ignoreList, QStringList{"kept"});
@@ -335,7 +313,7 @@ private slots:
     void windowPlaceIsRemembered() {
         QPoint place;
         {
-            StartedDialog d(Path());
+            Dialog d(Path());
             // A place where all of the window fits (it would be moved in otherwise), away
             // from the centre where it opens by default.
             const QRect screen = d.dlg.screen()->availableGeometry();
@@ -347,11 +325,11 @@ private slots:
         }
         QCOMPARE(Settings(Path()).Load().position, std::optional<QPoint>(place));
         {
-            StartedDialog d(Path());
+            Dialog d(Path());
             QCOMPARE(d.dlg.pos(), place);
         }
         QVERIFY(Settings(Path()).SavePosition({100000, 100000}));
-        StartedDialog d(Path());
+        Dialog d(Path());
         QVERIFY(d.dlg.screen()->availableGeometry().contains(d.dlg.frameGeometry().center()));
     }
 

@@ -33,7 +33,7 @@ TEST(FailureReport, SaysWhatFailedAndWhatThatMeans) {
          {{"/p/new\nline", EACCES}},
          "/s",
          "1 folder could not be read:\n"
-         "    '/p/new\\nline': Permission denied\n"
+         "    cannot list '/p/new\\nline': Permission denied\n"
          "What could not be read is shown as missing on the other side."},
         {"every kind, and more than are shown",
          {{"/p/a", EACCES},
@@ -43,10 +43,11 @@ TEST(FailureReport, SaysWhatFailedAndWhatThatMeans) {
           {"/s/e", EACCES}},
          "/s",
          "5 folders or files could not be read or entered:\n"
-         "    '/p/a': Permission denied\n"
-         "    '/p/b': cannot be examined: Input/output error\n"
-         "    '/p/c': not entered, it contains itself (folder cycle)\n"
-         "    '/s/d': not entered, a link leads to it again\n"
+         "    cannot list '/p/a': Permission denied\n"
+         "    cannot examine '/p/b': Input/output error\n"
+         "    not entering '/p/c': it contains itself (folder cycle)\n"
+         "    not entering '/s/d': a link inside a linked folder leads to a folder already entered "
+         "that way\n"
          "    and 1 more.\n"
          "What could not be read is shown as missing on the other side."},
     };

@@ -6,7 +6,7 @@ namespace parvex::test {
 
 // Two small trees with every kind of difference: p/ and s/ below `t`. The same trees as
 // scripts/make-demo builds.
-inline void MakeWorkedExample(const TempTree& t) {
+inline void MakeExampleTrees(const TempTree& t) {
     t.File("p/.git/HEAD", 1);
     t.File("p/a.txt", 100);
     t.File("p/docs/old/x.doc", 5);
