@@ -4,15 +4,30 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo package sanitize format format-check clean
+.PHONY: all deps build test run demo package sanitize format format-check clean FORCE
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+# The command line, quoted for the shell's single quotes.
+CONFIGURE_QUOTED = '$(subst ','\'',$(CONFIGURE))'
+
+# The build folder's configure command line. It is rewritten only when it changes, so build.ninja,
+# which depends on it, is regenerated exactly when the flags or the build type change.
+$(BUILD)/configure-command: FORCE
+	@mkdir -p $(BUILD)
+	@printf '%s\n' $(CONFIGURE_QUOTED) | cmp -s - $@ || printf '%s\n' $(CONFIGURE_QUOTED) > $@
+
+FORCE:
+
+# --fresh starts from an empty cache, so a flag left out is gone rather than kept from the last
+# configure. Configuring need not rewrite build.ninja; the touch keeps it newer than the stamp.
+$(BUILD)/build.ninja: $(BUILD)/configure-command | deps
+	$(CONFIGURE) --fresh
+	@touch $@
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)

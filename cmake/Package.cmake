@@ -12,8 +12,15 @@ function(parvex_gzip source output)
         DEPENDS ${source} VERBATIM)
 endfunction()
 
+# The programs this build installs: parvex only where the desktop program is built.
+set(parvex_programs parvex-diff)
+if(PARVEX_GUI)
+    list(PREPEND parvex_programs parvex)
+endif()
+
 set(parvex_man_pages)
-foreach(page parvex.1 parvex-diff.1)
+foreach(program ${parvex_programs})
+    set(page ${program}.1)
     parvex_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
     list(APPEND parvex_man_pages ${PROJECT_BINARY_DIR}/man/${page}.gz)
 endforeach()
@@ -31,12 +38,19 @@ add_custom_target(parvex_gzipped ALL DEPENDS ${parvex_man_pages} ${parvex_change
 # own strip does; nothing reads them. This runs after the programs' install rules.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(program parvex parvex-diff)
+        foreach(program ${parvex_programs})
             execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
                 COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
     endif()")
+
+# The package holds both programs; a build without the desktop program installs, but packages
+# nothing.
+if(NOT PARVEX_GUI)
+    message(STATUS "PARVEX_GUI is OFF: no Debian package (make package needs the desktop program)")
+    return()
+endif()
 
 set(PARVEX_PACKAGE_MAINTAINER
     "Parvex maintainers <maintainers@users.noreply.c-seed-a94829ea.example>"
