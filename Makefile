@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo package sanitize format format-check clean FORCE
+.PHONY: all deps build test run demo package sanitize tsan format format-check clean FORCE
 
 all: build
 
@@ -51,6 +51,11 @@ package: build
 sanitize:
 	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DPARVEX_SANITIZE=ON $(CMAKE_FLAGS)"
 
+# The thread sanitizer (the scan, its read-ahead, START and Copy run threads), in a build folder
+# of its own.
+tsan:
+	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DPARVEX_TSAN=ON $(CMAKE_FLAGS)"
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
@@ -59,4 +64,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-tsan

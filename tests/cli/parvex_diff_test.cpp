@@ -299,10 +299,13 @@ TEST_F(ParvexDiff, OutputThatCannotBeWrittenExitsTwo) {
 }
 
 // Out of memory is a message and exit status 2, with the summary as far as the run got; never
-// an abort. The address sanitizer needs more address space than the limit leaves.
+// an abort. The address and thread sanitizers need more address space than the limit leaves.
 TEST_F(ParvexDiff, OutOfMemoryIsAnErrorWithTheSummarySoFar) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more than the memory limit";
+#endif
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer maps more than the memory limit";
 #endif
     // Far more than the limit holds: long names, each a difference of its own.
     const std::string longName(200, 'n');

@@ -116,6 +116,12 @@ private slots:
                                         << "parvex: Unknown option 'frobnicate'";
     }
     void answersWithoutADisplay() {
+#if defined(__SANITIZE_THREAD__)
+        // QProcess starts the child with clone(CLONE_VM | CLONE_VFORK); the thread sanitizer
+        // then runs its after-fork bookkeeping on memory the parent shares, which stops its
+        // checks in this process and ends the next thread start.
+        QSKIP("QProcess' shared-memory clone breaks the thread sanitizer for the whole process");
+#endif
         QFETCH(QStringList, arguments);
         QFETCH(int, status);
         QFETCH(QString, out);
