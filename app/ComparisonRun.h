@@ -37,8 +37,14 @@ public:
     const std::string& PrimaryRoot() const { return primaryRoot_; }
     const std::string& SecondaryRoot() const { return secondaryRoot_; }
     RunProgress& Progress() { return progress_; }
-    // The outcome, once Finished has been signalled.
-    Outcome TakeOutcome() { return std::move(outcome_); }
+    // The outcome, once Finished has been signalled. The thread is joined first: its last
+    // step was to signal, and the join is what orders its writes before these reads.
+    Outcome TakeOutcome() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return std::move(outcome_);
+    }
 
 signals:
     void Finished();

@@ -22,14 +22,27 @@ public:
     void Stop() { progress_.Cancel(); }
     const CopyProgress& Progress() const { return progress_; }
     const CopyRequest& Request() const { return request_; }
-    // Once Finished has been signalled.
-    const CopyOutcome& Outcome() const { return outcome_; }
-    QString Error() const { return error_; }  // what ended the copy before it could report
+    // Once Finished has been signalled. The thread is joined first: its last step was to
+    // signal, and the join is what orders its writes before these reads.
+    const CopyOutcome& Outcome() {
+        Join();
+        return outcome_;
+    }
+    QString Error() {  // what ended the copy before it could report
+        Join();
+        return error_;
+    }
 
 signals:
     void Finished();
 
 private:
+    void Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
     const CopyRequest request_;
     CopyProgress progress_;
     CopyOutcome outcome_;
