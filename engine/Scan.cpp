@@ -209,17 +209,13 @@ FileCount Scanner::Run() {
     if (!leaveOut_.empty()) {
         // The folder to leave out is found as the walk will meet it: links followed.
         const std::size_t slash = leaveOut_.rfind('/');
+        const std::string name = leaveOut_.substr(slash == std::string::npos ? 0 : slash + 1);
         OpenFolder parent;
-        const bool open =
-            slash == std::string::npos
-                ? (parent = *path_.OpenAt(0), true)
-                : fileSystem_.OpenRoot(root_ + '/' + leaveOut_.substr(0, slash), parent) == 0;
-        if (open) {
-            filter_.LeaveOut(parent.id,
-                             leaveOut_.substr(slash == std::string::npos ? 0 : slash + 1));
-            if (slash != std::string::npos) {
-                fileSystem_.Close(parent);
-            }
+        if (slash == std::string::npos) {
+            filter_.LeaveOut(path_.TopId(), name);
+        } else if (fileSystem_.OpenRoot(root_ + '/' + leaveOut_.substr(0, slash), parent) == 0) {
+            filter_.LeaveOut(parent.id, name);
+            fileSystem_.Close(parent);
         }
     }
     List(FolderTree::kNone, nullptr);
