@@ -44,17 +44,29 @@ struct ComparisonResult {
     FileCount secondaryFileCount = 0;
 };
 
-// Receives the folders that could not be listed, Primary ones first, each side in scan order.
+// Receives the folders that could not be listed, Primary ones first, each side in the order a
+// depth-first walk of that side alone meets them; all of them once the walk has ended.
 using FailureSink = std::function<void(const ListingFailure&)>;
 // Receives the difference list one entry at a time, in reporting order. The entry is only
 // lent: a caller that prints the list as it comes never holds all of it.
 using DifferenceSink = std::function<void(const Difference&)>;
 
-// One comparison run: scans both roots (used exactly as given) with a snapshot of the ignore
-// list and matches entries by relative path. The two scans run at the same time; what the
-// result holds and what reaches `onFailure` does not depend on that. Running out of memory
-// throws std::bad_alloc (from either scan) once both scans have stopped and every folder
-// they opened is closed.
+// One comparison run: walks both roots (used exactly as given) at once, folder pair by folder
+// pair, with a snapshot of the ignore list, and matches entries by relative path. Every entry
+// below a root counts except names beginning with a full stop and ignored names. An entry
+// that cannot be examined is left out and reported; so is a folder that cannot be listed,
+// which counts as empty. Running out of memory throws std::bad_alloc once every folder the
+// walk opened is closed.
+//
+// Which folders are entered, so that every walk ends, also where links form a dense graph
+// (/proc, /sys), while a link to a folder elsewhere in an ordinary tree is followed as often
+// as it is met:
+// - a folder that is one of the folders it lies in (same device and inode) is a cycle and is
+//   not entered;
+// - a folder itself is otherwise always entered, and so is a folder reached through a
+//   symbolic link from folders that were all reached as themselves;
+// - below a folder reached through a link, a link to a folder is followed only the first time
+//   the walk meets that folder there; every later time it is reported, not entered.
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
                                 const std::vector<std::string>& ignoreList,
                                 const FailureSink& onFailure, FileSystem& fileSystem,
@@ -68,19 +80,11 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const FailureSink& onFailure, FileSystem& fileSystem,
                     const ScanOptions& options = {});
 
-// The same run with the differences handed to `onDifference` as they are found, after every
-// failure has reached `onFailure`; `result.differences` stays empty.
+// The same run with the differences handed to `onDifference` as they are found, before any
+// failure reaches `onFailure`; `result.differences` stays empty.
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
                     const FailureSink& onFailure, const DifferenceSink& onDifference,
                     FileSystem& fileSystem, const ScanOptions& options = {});
-
-// Compares two scanned trees: the Primary walk and the final Secondary-only report, appended
-// to `differences`. Sets the matched flags of `secondary`. A cancelled `progress` throws
-// ComparisonCancelled.
-void CompareTrees(std::vector<Difference>& differences, const FolderTree& primary,
-                  FolderTree& secondary, const RunProgress* progress = nullptr);
-void CompareTrees(const DifferenceSink& onDifference, const FolderTree& primary,
-                  FolderTree& secondary, const RunProgress* progress = nullptr);
 
 }  // namespace parvex

@@ -12,6 +12,14 @@ DescentPath::DescentPath(FileSystem& fileSystem, std::string root, std::size_t o
       openLimit_(std::max<std::size_t>(openLimit, 1)),
       links_(links) {}
 
+DescentPath::DescentPath(DescentPath& outer, std::size_t openLimit)
+    : fileSystem_(outer.fileSystem_),
+      outer_(&outer),
+      openLimit_(std::max<std::size_t>(openLimit, 1)),
+      links_(outer.links_),
+      linkLevels_(outer.linkLevels_),
+      enteredBelowLinks_(outer.enteredBelowLinks_) {}
+
 DescentPath::~DescentPath() {
     for (Level& level : levels_) {
         Close(level);
@@ -19,8 +27,13 @@ DescentPath::~DescentPath() {
 }
 
 int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& out) {
-    return level == 0 ? fileSystem_.OpenRoot(root_, out)
-                      : fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
+    if (level == 0) {
+        if (!outer_) {
+            return fileSystem_.OpenRoot(root_, out);
+        }
+        parent = &outer_->levels_.back().folder;
+    }
+    return fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
 }
 
 int DescentPath::Start() {
@@ -32,6 +45,16 @@ int DescentPath::Start() {
     onPath_.insert(TopId());
     ++open_;
     return 0;
+}
+
+DescentPath::Refusal DescentPath::StartBelow(std::string_view name, bool throughLink) {
+    levels_.push_back({std::string(name), {}, throughLink});
+    if (const int error = Open(0, nullptr, levels_.back().folder)) {
+        levels_.pop_back();
+        return {error};
+    }
+    ++open_;
+    return Admit(throughLink);
 }
 
 DescentPath::Refusal DescentPath::Enter(std::string_view name, bool throughLink) {
@@ -64,10 +87,10 @@ DescentPath::Refusal DescentPath::Admit(bool throughLink) {
     Refusal refusal;
     // A link inside a linked part of the tree enters each folder once: links in /proc and
     // /sys lead everywhere, and following them all would not end in any reasonable time.
-    if (onPath_.contains(child.folder.id)) {
+    if (OnPath(child.folder.id)) {
         refusal = {ELOOP, FailureKind::FolderCycle};
     } else if (throughLink && linkLevels_ > 0 &&
-               !enteredBelowLinks_.insert(child.folder.id).second) {
+               !enteredBelowLinks_->insert(child.folder.id).second) {
         refusal = {ELOOP, FailureKind::AlreadyEntered};
     }
     if (refusal) {
@@ -82,6 +105,23 @@ DescentPath::Refusal DescentPath::Admit(bool throughLink) {
 }
 
 void DescentPath::Leave() {
+    // The parent through "..", while the folder left is still open: one open per level, where
+    // reopening by name would start from the nearest open ancestor. A folder entered through a
+    // link has another parent there, and the identity check sends it the long way.
+    const std::size_t depth = levels_.size();
+    if (depth >= 2 && !levels_[depth - 2].folder.IsOpen() && levels_.back().folder.IsOpen()) {
+        Level& parent = levels_[depth - 2];
+        OpenFolder up;
+        if (fileSystem_.OpenChild(levels_.back().folder, "..", up, links_) == 0) {
+            if (up.id == parent.folder.id) {
+                parent.folder = up;
+                ++open_;
+                lowestOpen_ = depth - 2;
+            } else {
+                fileSystem_.Close(up);
+            }
+        }
+    }
     Close(levels_.back());
     onPath_.erase(levels_.back().folder.id);
     linkLevels_ -= levels_.back().throughLink ? 1 : 0;
@@ -95,8 +135,8 @@ const OpenFolder* DescentPath::Top(int& error) {
 }
 
 std::string DescentPath::Path() const {
-    std::string path = root_;
-    for (std::size_t level = 1; level < levels_.size(); ++level) {
+    std::string path = outer_ ? outer_->Path() : root_;
+    for (std::size_t level = outer_ ? 0 : 1; level < levels_.size(); ++level) {
         path += '/';
         path += levels_[level].name;
     }
@@ -108,6 +148,13 @@ void DescentPath::Close(Level& level) {
         fileSystem_.Close(level.folder);
         --open_;
     }
+}
+
+std::size_t DescentPath::Lend(std::size_t wanted) {
+    if (!levels_.empty()) {
+        Limit(wanted);
+    }
+    return openLimit_ > open_ ? openLimit_ - open_ : 1;
 }
 
 // Closes the shallowest open folders until `room` more fit within the limit; never the

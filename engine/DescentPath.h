@@ -12,15 +12,23 @@ namespace parvex {
 
 // The folders from a root down to the folder at hand, each opened relative to its parent so
 // that no path length limit applies. Only so many stay open at once: shallower ones are
-// closed and, when the walk climbs back to them, reopened by name from the nearest open
-// ancestor (a batch at a time, so climbing a deep tree does not start from the root for every
-// level). Which folders it refuses to enter, so that every walk ends: see ScanFolder.
+// closed and, when the walk climbs back to them, reopened through ".." of the folder it
+// leaves (checked to be the same folder), or else by name from the nearest open ancestor (a
+// batch at a time, so climbing a deep tree does not start from the root for every level).
+// Which folders it refuses to enter, so that every walk ends: see CompareFolders.
+//
+// A path can also continue another one below that one's deepest folder, for a walk of a
+// subtree that ends before the other path moves again: it keeps the other's folders as
+// ancestors for the cycle rule and shares its record of folders entered below links.
 class DescentPath {
 public:
     // `links`: whether folders below the root may be entered (and reopened) through
     // symbolic links; the root itself is opened as given.
     DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit,
                 Links links = Links::Follow);
+    // A path below the deepest folder of `outer`, which must be open and stay so while this
+    // path lives; it starts with StartBelow.
+    DescentPath(DescentPath& outer, std::size_t openLimit);
     ~DescentPath();
     DescentPath(const DescentPath&) = delete;
     DescentPath& operator=(const DescentPath&) = delete;
@@ -33,6 +41,9 @@ public:
         FailureKind kind = FailureKind::CannotList;
         explicit operator bool() const { return error != 0; }
     };
+    // Opens `name` inside the outer path's deepest folder as this path's first folder, as
+    // Enter does.
+    Refusal StartBelow(std::string_view name, bool throughLink);
     // Opens `name` inside the deepest folder and makes it the deepest, unless it fails or is
     // refused: a cycle (ELOOP), or a folder already entered through a link below a link
     // (ELOOP). `throughLink`: the entry is a symbolic link to the folder.
@@ -47,7 +58,13 @@ public:
     const OpenFolder* Top(int& error);
     const FolderId& TopId() const { return levels_.back().folder.id; }
     // True when a folder of this identity is on the path: entering it would close a cycle.
-    bool OnPath(const FolderId& id) const { return onPath_.contains(id); }
+    bool OnPath(const FolderId& id) const {
+        return onPath_.contains(id) || (outer_ && outer_->OnPath(id));
+    }
+    // Closes the shallowest open folders (never the deepest) until `wanted` more fit within
+    // the limit, or none is left to close; returns how many fit now, at least one.
+    std::size_t Lend(std::size_t wanted);
+    std::size_t Depth() const { return levels_.size(); }
     // The folder at `level` (0 the root) when it is open now, else null.
     const OpenFolder* OpenAt(std::size_t level) const {
         return level < levels_.size() && levels_[level].folder.IsOpen() ? &levels_[level].folder
@@ -70,14 +87,17 @@ private:
     void Limit(std::size_t room);
 
     FileSystem& fileSystem_;
+    DescentPath* outer_ = nullptr;
     std::string root_;
     std::size_t openLimit_;
     Links links_;
     std::vector<Level> levels_;
     std::unordered_set<FolderId, FolderIdHash> onPath_;
     std::size_t linkLevels_ = 0;  // levels on the path entered through a link
-    // Folders entered through a link while a link was already on the path.
-    std::unordered_set<FolderId, FolderIdHash> enteredBelowLinks_;
+    // Folders entered through a link while a link was already on the path; shared with the
+    // paths that continue this one.
+    std::unordered_set<FolderId, FolderIdHash> ownEnteredBelowLinks_;
+    std::unordered_set<FolderId, FolderIdHash>* enteredBelowLinks_ = &ownEnteredBelowLinks_;
     std::size_t open_ = 0;
     std::size_t lowestOpen_ = 0;  // every level below this one is closed
 };

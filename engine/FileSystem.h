@@ -54,14 +54,25 @@ enum class EntryKind : std::uint8_t {
     LinkedFolder,  // a symbolic link that leads to a folder
 };
 
+// What a listing finds out about each entry.
+enum class Detail : std::uint8_t {
+    Sizes,  // every file's size
+    Kinds,  // whether it is a folder; a file's size only where finding the kind gave it anyway
+};
+
+// A file size a listing with Detail::Kinds did not find out. No file is this large.
+inline constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+
 // Receives the kept entries of one folder, in the file system's order. A folder's size is 0;
-// a file's size is its 64-bit size with symbolic links followed.
+// a file's size is its 64-bit size with symbolic links followed, or kUnknownSize.
 class EntrySink {
 public:
     virtual void Add(std::string_view name, EntryKind kind, std::uint64_t size) = 0;
     // An entry whose kind or size could not be found out (errno `error`), in its place in the
     // listing order. It is left out; it never counts as a file of some size.
     virtual void Unexamined(std::string_view name, int error) = 0;
+    // Asked now and then during a long listing: true ends it early, with ECANCELED.
+    virtual bool Stopping() const { return false; }
 
 protected:
     ~EntrySink() = default;
@@ -119,7 +130,12 @@ public:
     // error after some entries were delivered is still returned; the delivered entries stand.
     // A folder whose names can be read but whose entries cannot be examined at all (no search
     // permission) delivers nothing and returns the error: it counts as empty.
-    virtual int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) = 0;
+    virtual int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+                     Detail detail) = 0;
+    // Finds out the kind and size of the entry `name` in `folder`, links followed, as a listing
+    // with Detail::Sizes would. ENOENT: it is gone.
+    virtual int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                        std::uint64_t& size) = 0;
     virtual void Close(OpenFolder& folder) = 0;
     // How many folders the engine may keep open at once, all its walks together, leaving a few
     // descriptors for everything else the process opens meanwhile. Asked once per walk.

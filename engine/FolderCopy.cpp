@@ -206,7 +206,7 @@ void Copier::Push(bool created, std::string path) {
     if (source) {
         frame.attributes = source->attributes;
         EntryList list;
-        error = fileSystem_.List(*source, SkipDotNames(), list);
+        error = fileSystem_.List(*source, SkipDotNames(), list, Detail::Sizes);
         frame.entries = std::move(list.entries);
         for (auto& [name, unexamined] : list.unexamined) {
             Fail(frame.path + '/' + name, unexamined);

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "engine/FileSystem.h"
-#include "engine/FolderTree.h"
 #include "engine/IgnoreSnapshot.h"
-#include "engine/ListingPool.h"
 #include "engine/RootNesting.h"
 #include "engine/RunProgress.h"
 
@@ -23,7 +21,7 @@ enum class FailureKind : std::uint8_t {
     CannotExamine,  // one entry could not be examined; `folder` is the entry's path
     FolderCycle,    // the folder is one of the folders it lies in: not entered (ELOOP)
     // A symbolic link below a folder reached through a link leads to a folder that the scan
-    // already entered that way: not entered again (ELOOP). See ScanFolder.
+    // already entered that way: not entered again (ELOOP). See CompareFolders.
     AlreadyEntered,
 };
 
@@ -48,7 +46,6 @@ struct ScanOptions {
     // Counted into and checked between folders when given; a cancelled run throws
     // ComparisonCancelled.
     RunProgress* progress = nullptr;
-    RunProgress::SideIndex side = RunProgress::kPrimary;
     // Threads that open and list folders ahead of the two walks of a comparison while the file
     // system is slow (0: the walks list alone), and how many folders each walk may have opened
     // ahead of itself (at most half of its share of open folders). The result is the same
@@ -62,38 +59,12 @@ struct ScanOptions {
     std::size_t readAhead = kDefaultReadAhead;
     // Read ahead whatever the file system's speed, not only while it is slow: for tests.
     bool readAheadAlways = false;
-    // The pool those threads form; CompareFolders sets it for its scans.
-    ListingPool* pool = nullptr;
-    // A folder below the root (its path relative to the root) that the scan leaves out as if
-    // it were not there: the other root, when it lies inside this one.
-    std::string leaveOut;
-    // For CompareFolders: which root lies inside the other, if one does; it sets `leaveOut`
-    // of the outer root's scan from it.
+    // Which root lies inside the other, if one does: the inner root is left out of the outer
+    // root's side as if it were not there.
     std::optional<RootNesting> nesting;
 
     static constexpr std::size_t kDefaultListingThreads = 64;
     static constexpr std::size_t kDefaultReadAhead = 128;
 };
-
-// Scans `root` into `tree`: every entry below it except names beginning with a full stop and
-// ignored names, each folder's entries in listing order, depth first. Returns the number of
-// kept files. A folder that cannot be listed stays in the tree without entries, and its
-// failure is appended to `failures`; so is an entry that cannot be examined, which is left out.
-//
-// Which folders are entered, so that every scan ends, also where links form a dense graph
-// (/proc, /sys), while a link to a folder elsewhere in an ordinary tree is followed as often
-// as it is met:
-// - a folder that is one of the folders it lies in (same device and inode) is a cycle and is
-//   not entered;
-// - a folder itself is otherwise always entered, and so is a folder reached through a
-//   symbolic link from folders that were all reached as themselves;
-// - below a folder reached through a link, a link to a folder is followed only the first time
-//   the scan meets that folder there; every later time it is reported, not entered.
-FileCount ScanFolder(FileSystem& fileSystem, const std::string& root, FolderTree& tree,
-                     const IgnoreSnapshot& ignore, std::vector<ListingFailure>& failures,
-                     const ScanOptions& options = {});
-
-// The file count of a chain and everything below it, counted by a walk of it.
-FileCount CountFiles(const FolderTree& tree, Chain chain);
 
 }  // namespace parvex

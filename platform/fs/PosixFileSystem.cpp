@@ -55,8 +55,9 @@ Examined FromStat(const struct statx& st, bool throughLink) {
 }
 
 // Classifies one listed entry with as few stats as its listed type allows. A folder needs
-// none, unless `confirm` asks to make sure that this folder's entries can be examined at all.
-Examined Examine(int dirFd, const dirent64& entry, bool confirm) {
+// none, and with Detail::Kinds neither does a file, unless `confirm` asks to make sure that
+// this folder's entries can be examined at all.
+Examined Classify(int dirFd, const dirent64& entry, bool confirm, Detail detail) {
     struct statx st;
     const char* name = entry.d_name;
     switch (entry.d_type) {
@@ -95,6 +96,12 @@ Examined Examine(int dirFd, const dirent64& entry, bool confirm) {
         }
         default:
             // Files, and devices, pipes and sockets, which are files too; none is a link.
+            if (detail == Detail::Kinds) {
+                if (confirm && statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+                    return {errno};
+                }
+                return {0, EntryKind::File, kUnknownSize};
+            }
             if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
                 return {errno};
             }
@@ -163,7 +170,8 @@ int PosixFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, 
     return link ? kLinkInTheWay : error;
 }
 
-int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
+int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+                          Detail detail) {
     alignas(dirent64) char buffer[kListBufferSize];
     const int fd = Fd(folder);
     // A folder that may be read but not searched gives names whose entries cannot be examined:
@@ -178,6 +186,9 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
         if (filled < 0) {
             return errno;
         }
+        if (sink.Stopping()) {
+            return ECANCELED;
+        }
         for (ssize_t offset = 0; offset < filled;) {
             const auto& entry = *reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry.d_reclen;
@@ -185,7 +196,7 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
             if (filter.Skips(folder.id, name)) {
                 continue;
             }
-            const Examined examined = Examine(fd, entry, !searchable);
+            const Examined examined = Classify(fd, entry, !searchable, detail);
             if (examined.error == ENOENT) {
                 continue;  // removed while we listed: it no longer exists on this side
             }
@@ -200,6 +211,31 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
             sink.Add(name, examined.kind, examined.size);
         }
     }
+}
+
+int PosixFileSystem::Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                             std::uint64_t& size) {
+    char buffer[NAME_MAX + 1];
+    if (!ToName(name, buffer)) {
+        return ENOENT;  // not a name a listing can deliver
+    }
+    struct statx st;
+    if (statx(Fd(folder), buffer, 0, STATX_TYPE | STATX_SIZE, &st) == 0) {
+        const Examined examined = FromStat(st, false);
+        kind = examined.kind;
+        size = examined.size;
+        return 0;
+    }
+    // A link that leads nowhere is a file of its own size, as in a listing.
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+        return errno;
+    }
+    if (statx(Fd(folder), buffer, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+        return errno;
+    }
+    kind = EntryKind::File;
+    size = st.stx_size;
+    return 0;
 }
 
 // Every descriptor below `limit` that is open now: poll marks the closed ones as invalid.

@@ -16,7 +16,10 @@ public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;
     int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
                   Links links) override;
-    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
+    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+             Detail detail) override;
+    int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                std::uint64_t& size) override;
     void Close(OpenFolder& folder) override;
     // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
     std::size_t OpenFolderLimit() override;

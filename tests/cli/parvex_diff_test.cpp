@@ -307,17 +307,19 @@ TEST_F(ParvexDiff, OutOfMemoryIsAnErrorWithTheSummarySoFar) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread sanitizer maps more than the memory limit";
 #endif
-    // Far more than the limit holds: long names, each a difference of its own.
+    // The walk holds only the folder pairs on its way down, so it takes one pair of folders
+    // larger than the limit: long names, none matched, after a few differences found first.
     const std::string longName(200, 'n');
+    for (int file = 0; file < 40000; ++file) {
+        trees.File("big/z/" + longName + std::to_string(file), 0);
+        trees.File("other/z/" + longName + "x" + std::to_string(file), 0);
+    }
     for (int folder = 0; folder < 40; ++folder) {
-        const std::string name = "big/d" + std::to_string(folder);
-        for (int file = 0; file < 1000; ++file) {
-            trees.File(name + "/" + longName + std::to_string(file), 0);
-        }
-        trees.Folder("empty/d" + std::to_string(folder));
+        trees.File("big/y/d" + std::to_string(folder) + "/f", 0);
+        trees.Folder("other/y");
     }
     const Ran ran = RunProgram(scratch, {"/bin/sh", "-c", "ulimit -v 20000 && exec \"$0\" \"$@\"",
-                                         PARVEX_DIFF, trees / "big", trees / "empty"});
+                                         PARVEX_DIFF, trees / "big", trees / "other"});
     EXPECT_EQ(ran.status, 2) << ran.err;
     ASSERT_TRUE(ran.err.starts_with("parvex-diff: out of memory\nPrimary: ")) << ran.err;
     EXPECT_TRUE(ran.err.ends_with(" differences\n"));

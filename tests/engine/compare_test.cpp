@@ -236,8 +236,9 @@ TEST(CompareFolders, UnexaminableEntryIsReportedAndLeftOut) {
               "/p/w 5 examine | /p/d/x 5 examine | /p/d/z 13 examine | /p/d/e 13");
 }
 
-// Memory running out anywhere in either scan, on either thread: the run throws std::bad_alloc
-// once both scans have ended, with no folder left open, and tells how far it got.
+// Memory running out anywhere on either side: the run throws std::bad_alloc with no folder
+// left open, and tells how far it got: the differences found until then, as the run without
+// the fault gives them.
 TEST(CompareFolders, OutOfMemoryInEitherScanIsThrownWithNothingLeftOpen) {
     struct Case {
         Operation operation;
@@ -260,6 +261,7 @@ TEST(CompareFolders, OutOfMemoryInEitherScanIsThrownWithNothingLeftOpen) {
             }
             return 0;
         });
+        const ComparisonResult whole = CompareFolders("/p", "/s", kDefaultIgnore, {}, fs);
         for (const std::size_t limit : {1u, 0u}) {
             ComparisonResult result;
             std::vector<ListingFailure> failures;
@@ -271,8 +273,11 @@ TEST(CompareFolders, OutOfMemoryInEitherScanIsThrownWithNothingLeftOpen) {
                              faulty, options),
                          std::bad_alloc);
             EXPECT_EQ(fs.OpenNow(), 0);
-            EXPECT_TRUE(result.differences.empty());
+            ASSERT_LE(result.differences.size(), whole.differences.size());
+            EXPECT_TRUE(std::equal(result.differences.begin(), result.differences.end(),
+                                   whole.differences.begin()));
             if (c.name == "b") {
+                EXPECT_EQ(Pairs(result), "RD0 x");
                 EXPECT_EQ(Failures(failures), "/p/x 13");
                 EXPECT_EQ(result.primaryFileCount, 2u);  // e and d: listed before b
             }

@@ -200,7 +200,11 @@ int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, O
     return Open(entry->link ? *entry->link : *entry->folder, out);
 }
 
-int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
+// An entry that cannot be examined is reported as such in either detail, as a real listing
+// does where the listed type is unknown; a file's size is left out with Detail::Kinds, so that
+// the engine has to ask for the sizes it needs.
+int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+                         Detail detail) {
     ++lists_;
     for (const FakeEntry& entry : Folder(folder).entries) {
         if (filter.Skips(folder.id, entry.name)) {
@@ -211,9 +215,27 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
         } else if (entry.isFolder) {
             sink.Add(entry.name, entry.link ? EntryKind::LinkedFolder : EntryKind::Folder, 0);
         } else {
-            sink.Add(entry.name, EntryKind::File, entry.size);
+            sink.Add(entry.name, EntryKind::File,
+                     detail == Detail::Kinds ? kUnknownSize : entry.size);
         }
     }
+    return 0;
+}
+
+int FakeFileSystem::Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                            std::uint64_t& size) {
+    ++examines_;
+    const FakeEntry* entry = Folder(folder).Find(name);
+    if (!entry) {
+        return ENOENT;
+    }
+    if (entry->examineError != 0) {
+        return entry->examineError;
+    }
+    kind = !entry->isFolder ? EntryKind::File
+           : entry->link    ? EntryKind::LinkedFolder
+                            : EntryKind::Folder;
+    size = entry->isFolder ? 0 : entry->size;
     return 0;
 }
 

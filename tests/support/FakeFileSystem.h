@@ -60,7 +60,10 @@ public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;
     int OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
                   Links links) override;
-    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override;
+    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+             Detail detail) override;
+    int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                std::uint64_t& size) override;
     void Close(OpenFolder& folder) override;
     int MakeFolder(const OpenFolder& parent, std::string_view name) override;
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
@@ -73,6 +76,7 @@ public:
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
+    int ExamineCalls() const { return examines_; }
 
 private:
     int Open(FakeFolder& folder, OpenFolder& out);
@@ -81,7 +85,7 @@ private:
 
     std::map<std::string, std::unique_ptr<FakeFolder>> roots_;
     std::uint64_t nextId_ = 1;
-    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0;
+    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0;
 };
 
 }  // namespace parvex::test

@@ -49,13 +49,20 @@ public:
         const int error = fault_(Operation::OpenChild, parent.id, name);
         return error ? error : inner_.OpenChild(parent, name, out, links);
     }
-    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) override {
+    int List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
+             Detail detail) override {
         if (const int error = fault_(Operation::List, folder.id, {})) {
             return error;
         }
         FaultySink faulty(*this, folder.id, sink);
-        const int error = inner_.List(folder, filter, faulty);
+        const int error = inner_.List(folder, filter, faulty, detail);
         return faulty.stoppedBy ? faulty.stoppedBy : error;
+    }
+    // The same entries fail as in a listing, whichever of the two finds them out.
+    int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
+                std::uint64_t& size) override {
+        const int error = fault_(Operation::Examine, folder.id, name);
+        return error ? error : inner_.Examine(folder, name, kind, size);
     }
     void Close(OpenFolder& folder) override { inner_.Close(folder); }
     std::size_t OpenFolderLimit() override { return inner_.OpenFolderLimit(); }
@@ -95,6 +102,7 @@ private:
                 inner_.Unexamined(name, error);
             }
         }
+        bool Stopping() const override { return inner_.Stopping(); }
         int stoppedBy = 0;
 
     private:

@@ -1,0 +1,269 @@
+#include "engine/PairWalk.h"
+
+#include <bit>
+#include <functional>
+
+namespace parvex {
+namespace {
+
+constexpr std::uint32_t kNone = UINT32_MAX;
+constexpr char kSeparator = '/';
+
+std::size_t HashName(std::string_view name) {
+    return std::hash<std::string_view>{}(name);
+}
+
+}  // namespace
+
+// One folder pair on the way down. A side that has no folder here (or could not enter it)
+// has an empty listing.
+struct PairWalk::Frame {
+    FolderListing primary, secondary;
+    bool primaryEntered = false;
+    bool secondaryEntered = false;
+    std::uint32_t next = 0;      // the next Primary entry to compare
+    std::uint32_t reported = 0;  // the next Secondary entry to report
+    std::size_t prefix = 0;      // length of the folder's path prefix in path_
+    // The Secondary entries by name, when there are enough for a search per name to add up.
+    std::vector<std::uint32_t> table;
+};
+
+// Reports every entry of a folder whose counterpart holds nothing, as it is listed.
+class PairWalk::Stream final : public SideWalk::Stream {
+public:
+    Stream(PairWalk& walk, Side side, std::size_t prefix)
+        : walk_(walk), side_(side), prefix_(prefix) {}
+    void File(std::string_view name) override {
+        walk_.SetPath(prefix_, name);
+        walk_.Emit(side_, DifferenceKind::MissingFile);
+    }
+    void Folder(std::string_view name, FileCount files) override {
+        walk_.SetPath(prefix_, name);
+        walk_.Emit(side_, DifferenceKind::MissingFolder, files);
+    }
+
+private:
+    PairWalk& walk_;
+    Side side_;
+    std::size_t prefix_;
+};
+
+PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
+                   const std::string& secondaryRoot, const IgnoreSnapshot& ignore,
+                   const ScanOptions& options, const DifferenceSink& onDifference)
+    : primary_(fileSystem, primaryRoot, ignore, options.openFolderLimit, options.progress,
+               RunProgress::kPrimary),
+      secondary_(fileSystem, secondaryRoot, ignore, options.openFolderLimit, options.progress,
+                 RunProgress::kSecondary),
+      options_(options),
+      onDifference_(onDifference) {}
+
+PairWalk::~PairWalk() = default;
+
+void PairWalk::Run() {
+    Frame root;
+    root.primaryEntered = primary_.Start();
+    root.secondaryEntered = secondary_.Start();
+    if (const std::optional<RootNesting>& nesting = options_.nesting) {
+        const bool inPrimary = nesting->secondaryInsidePrimary;
+        if (inPrimary ? root.primaryEntered : root.secondaryEntered) {
+            (inPrimary ? primary_ : secondary_).LeaveOut(nesting->innerPath);
+        }
+    }
+    frames_.push_back(std::move(root));
+    List(frames_.back());
+    for (std::uint32_t step = 1; !frames_.empty(); ++step) {
+        if (step % 4096 == 0) {
+            primary_.CheckCancelled();
+        }
+        Frame& frame = frames_.back();
+        if (frame.next < frame.primary.entries.size()) {
+            ComparePrimaryEntry(frame.next++);
+        } else if (frame.reported < frame.secondary.entries.size()) {
+            ReportSecondaryEntry(frame.reported++);
+        } else {
+            Pop();
+        }
+    }
+}
+
+// Lists the folder pair just entered. A folder whose counterpart holds nothing is reported as
+// it is listed, not held: that is where the largest listings meet an empty backup.
+void PairWalk::List(Frame& frame) {
+    if (!frame.primaryEntered) {
+        if (frame.secondaryEntered) {
+            Stream stream(*this, Side::Secondary, frame.prefix);
+            secondary_.ListStreaming(stream);
+        }
+        return;
+    }
+    if (frame.secondaryEntered) {
+        secondary_.List(frame.secondary);
+    }
+    if (frame.secondary.entries.empty()) {
+        Stream stream(*this, Side::Primary, frame.prefix);
+        primary_.ListStreaming(stream);
+        return;
+    }
+    primary_.List(frame.primary);
+    Index(frame);
+}
+
+void PairWalk::Push(std::string_view name, const FolderListing::Entry* primary,
+                    const FolderListing::Entry* secondary) {
+    const std::string folder(name);  // the listing it lies in may move
+    SetPath(frames_.back().prefix, folder);
+    path_ += kSeparator;
+    Frame frame;
+    frame.prefix = path_.size();
+    frame.primaryEntered =
+        primary &&
+        primary_.Enter(folder, primary->kind == EntryKind::LinkedFolder, primary->position);
+    frame.secondaryEntered =
+        secondary &&
+        secondary_.Enter(folder, secondary->kind == EntryKind::LinkedFolder, secondary->position);
+    frames_.push_back(std::move(frame));
+    List(frames_.back());
+}
+
+void PairWalk::Pop() {
+    const Frame& frame = frames_.back();
+    if (frames_.size() > 1) {  // the roots stay open until the walk ends
+        if (frame.primaryEntered) {
+            primary_.Leave();
+        }
+        if (frame.secondaryEntered) {
+            secondary_.Leave();
+        }
+    }
+    frames_.pop_back();
+}
+
+void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
+    Frame& frame = frames_.back();
+    FolderListing::Entry& p = frame.primary.entries[index];
+    const std::string_view name = frame.primary.Name(p);
+    std::uint32_t match = FindUnmatched(frame, name);
+    // Sizes only where a file faces a file: nothing else needs them.
+    if (match != kNone && !p.IsFolder() && !frame.secondary.entries[match].IsFolder()) {
+        if (p.size == kUnknownSize && !primary_.Examine(frame.primary, p)) {
+            return;  // gone: the Secondary file is reported as unmatched
+        }
+        FolderListing::Entry& s = frame.secondary.entries[match];
+        if (s.size == kUnknownSize && !secondary_.Examine(frame.secondary, s)) {
+            match = kNone;
+        }
+    }
+    SetPath(frame.prefix, name);
+    if (match == kNone) {
+        if (p.IsFolder()) {
+            Emit(Side::Primary, DifferenceKind::MissingFolder,
+                 primary_.CountBelow(name, p.kind == EntryKind::LinkedFolder, p.position));
+        } else {
+            Emit(Side::Primary, DifferenceKind::MissingFile);
+        }
+        return;  // nothing inside a missing folder gets a pair of its own
+    }
+    FolderListing::Entry& s = frame.secondary.entries[match];
+    s.state = FolderListing::State::Matched;
+    // A file never counts as a folder of the same path, nor the reverse, whatever the sizes.
+    if (p.IsFolder() != s.IsFolder()) {
+        Emit(Side::Primary,
+             p.IsFolder() ? DifferenceKind::FolderFacingFile : DifferenceKind::FileFacingFolder);
+    } else if (!p.IsFolder() && p.size != s.size) {
+        difference_.primarySize = p.size;
+        difference_.secondarySize = s.size;
+        Emit(Side::Primary, DifferenceKind::SizeDiffers);
+    }
+    if (p.IsFolder()) {
+        if (s.IsFolder()) {
+            s.state = FolderListing::State::Paired;
+        }
+        Push(name, &p, s.IsFolder() ? &s : nullptr);
+    }
+    // A folder facing a file has its contents reported with the unmatched entries.
+}
+
+void PairWalk::ReportSecondaryEntry(std::uint32_t index) {
+    Frame& frame = frames_.back();
+    FolderListing::Entry& s = frame.secondary.entries[index];
+    const std::string_view name = frame.secondary.Name(s);
+    switch (s.state) {
+        case FolderListing::State::Gone:
+        case FolderListing::State::Paired:
+            return;
+        case FolderListing::State::Matched:
+            if (s.IsFolder()) {  // it faced a Primary file: its contents are all unmatched
+                Push(name, nullptr, &s);
+            }
+            return;
+        case FolderListing::State::Listed:
+            break;
+    }
+    s.state = FolderListing::State::Matched;
+    SetPath(frame.prefix, name);
+    if (s.IsFolder()) {
+        Emit(Side::Secondary, DifferenceKind::MissingFolder,
+             secondary_.CountBelow(name, s.kind == EntryKind::LinkedFolder, s.position));
+    } else {
+        Emit(Side::Secondary, DifferenceKind::MissingFile);
+    }
+}
+
+std::uint32_t PairWalk::FindUnmatched(const Frame& frame, std::string_view name) const {
+    const auto matches = [&](std::uint32_t candidate) {
+        const FolderListing::Entry& s = frame.secondary.entries[candidate];
+        return s.state == FolderListing::State::Listed && frame.secondary.Name(s) == name;
+    };
+    if (frame.table.empty()) {
+        for (std::uint32_t i = 0; i < frame.secondary.entries.size(); ++i) {
+            if (matches(i)) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+    const std::size_t mask = frame.table.size() - 1;
+    for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+        if (frame.table[slot] == kNone) {
+            return kNone;
+        }
+        if (matches(frame.table[slot])) {
+            return frame.table[slot];
+        }
+    }
+}
+
+// Indexes the Secondary entries by name when the folder is large enough for a linear search
+// per Primary entry to add up.
+void PairWalk::Index(Frame& frame) {
+    const std::size_t count = frame.secondary.entries.size();
+    if (count <= 8 || frame.primary.entries.size() <= 2) {
+        return;
+    }
+    frame.table.assign(std::bit_ceil(count * 2), kNone);
+    const std::size_t mask = frame.table.size() - 1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::size_t slot = HashName(frame.secondary.Name(frame.secondary.entries[i])) & mask;
+        while (frame.table[slot] != kNone) {
+            slot = (slot + 1) & mask;
+        }
+        frame.table[slot] = i;
+    }
+}
+
+void PairWalk::SetPath(std::size_t prefix, std::string_view name) {
+    path_.resize(prefix);
+    path_ += name;
+}
+
+void PairWalk::Emit(Side side, DifferenceKind kind, FileCount files) {
+    difference_.side = side;
+    difference_.kind = kind;
+    difference_.files = files;
+    difference_.path = path_;
+    onDifference_(difference_);
+    difference_.primarySize = difference_.secondarySize = 0;
+}
+
+}  // namespace parvex

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Compare.h"
+#include "engine/SideWalk.h"
+
+namespace parvex {
+
+// One comparison run as a single walk over folder pairs: a Primary folder and its Secondary
+// counterpart are listed, their names matched, and only files present on both sides are
+// examined for their sizes. A folder on one side only is counted by listings alone, and a
+// folder whose counterpart holds nothing is reported entry by entry as it is listed. Only the
+// folders on the way down are held, never the trees.
+//
+// The differences come in the order of the comparison's list: for a folder pair, each Primary
+// entry in listing order (a folder pair's own contents right after it), then the Secondary
+// entries no Primary entry matched.
+class PairWalk {
+public:
+    PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
+             const std::string& secondaryRoot, const IgnoreSnapshot& ignore,
+             const ScanOptions& options, const DifferenceSink& onDifference);
+    ~PairWalk();
+
+    void Run();
+
+    FileCount Files(Side side) { return Of(side).Files(); }
+    std::vector<ListingFailure> Failures(Side side) { return Of(side).Failures(); }
+
+private:
+    struct Frame;
+    class Stream;
+
+    SideWalk& Of(Side side) { return side == Side::Primary ? primary_ : secondary_; }
+    void List(Frame& frame);
+    void Push(std::string_view name, const FolderListing::Entry* primary,
+              const FolderListing::Entry* secondary);
+    void Pop();
+    void ComparePrimaryEntry(std::uint32_t index);
+    void ReportSecondaryEntry(std::uint32_t index);
+    std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
+    void Index(Frame& frame);
+    void SetPath(std::size_t prefix, std::string_view name);
+    void Emit(Side side, DifferenceKind kind, FileCount files = 0);
+
+    SideWalk primary_;
+    SideWalk secondary_;
+    const ScanOptions& options_;
+    const DifferenceSink& onDifference_;
+    std::vector<Frame> frames_;
+    Difference difference_;  // lent to onDifference_; its path keeps its capacity
+    std::string path_;       // relative path of the entry at hand
+};
+
+}  // namespace parvex

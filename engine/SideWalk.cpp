@@ -1,0 +1,329 @@
+#include "engine/SideWalk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace parvex {
+namespace {
+
+// A folder's own failures (its listing, its entries that cannot be examined) come before
+// those of its subfolders; its listing failure after its entries'.
+constexpr std::uint32_t kLast = std::numeric_limits<std::uint32_t>::max();
+
+// Folders a walk that only counts may keep open below the comparison's descent path.
+constexpr std::size_t kCountRoom = 64;
+
+// Entries of a long listing are counted into the progress this many at a time.
+constexpr std::uint64_t kProgressStep = 1024;
+
+}  // namespace
+
+// Counts the files of one listing and keeps its folders, for a walk that only counts.
+class SideWalk::CountingSink final : public EntrySink {
+public:
+    CountingSink(const SideWalk& side, std::string& names,
+                 std::vector<FolderListing::Entry>& folders)
+        : side_(side), names_(names), folders_(folders) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
+        ++entries;
+        if (kind == EntryKind::File) {
+            ++files;
+        } else {
+            folders_.push_back({static_cast<std::uint32_t>(names_.size()),
+                                static_cast<std::uint32_t>(name.size()), position_, kind,
+                                FolderListing::State::Listed, 0});
+            names_ += name;
+        }
+        ++position_;
+    }
+    void Unexamined(std::string_view name, int error) override {
+        unexamined.push_back({std::string(name), error, position_++});
+    }
+    bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
+
+    FileCount files = 0;
+    std::uint64_t entries = 0;
+    std::vector<FolderListing::Unexamined> unexamined;
+
+private:
+    const SideWalk& side_;
+    std::string& names_;
+    std::vector<FolderListing::Entry>& folders_;
+    std::uint32_t position_ = 0;
+};
+
+// Hands each entry on as it is listed; a folder once its files are counted.
+class SideWalk::StreamingSink final : public EntrySink {
+public:
+    StreamingSink(SideWalk& side, Stream& stream) : side_(side), stream_(stream) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
+        if (kind == EntryKind::File) {
+            ++side_.files_;
+            stream_.File(name);
+        } else {
+            stream_.Folder(name,
+                           side_.CountBelow(name, kind == EntryKind::LinkedFolder, position_));
+        }
+        ++position_;
+        Count();
+    }
+    void Unexamined(std::string_view name, int error) override {
+        side_.Fail(
+            side_.key_, position_++,
+            {side_.path_.Path() + '/' + std::string(name), error, FailureKind::CannotExamine});
+        Count();
+    }
+    bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
+    void Flush() {
+        side_.Listed(counted_, side_.path_);
+        counted_ = 0;
+    }
+
+private:
+    void Count() {
+        if (++counted_ == kProgressStep) {
+            Flush();
+            side_.CheckCancelled();
+        }
+    }
+
+    SideWalk& side_;
+    Stream& stream_;
+    std::uint32_t position_ = 0;
+    std::uint64_t counted_ = 0;
+};
+
+namespace {
+
+// A listing for the walk that matches entries, stopped when the run is.
+class MatchingSink final : public ListingSink {
+public:
+    MatchingSink(FolderListing& listing, const RunProgress* progress)
+        : ListingSink(listing), progress_(progress) {}
+    bool Stopping() const override { return progress_ && progress_->Cancelled(); }
+
+private:
+    const RunProgress* progress_;
+};
+
+}  // namespace
+
+SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
+                   std::size_t openLimit, RunProgress* progress, RunProgress::SideIndex side)
+    : fileSystem_(fileSystem),
+      root_(root),
+      filter_(ignore),
+      path_(fileSystem, root, openLimit),
+      progress_(progress),
+      side_(side) {}
+
+bool SideWalk::Start() {
+    if (const int error = path_.Start()) {
+        Fail(key_, kLast, {root_, error, FailureKind::CannotList});
+        return false;
+    }
+    return true;
+}
+
+void SideWalk::LeaveOut(const std::string& leaveOut) {
+    // The folder to leave out is found as the walk will meet it: links followed.
+    const std::size_t slash = leaveOut.rfind('/');
+    std::string name = leaveOut.substr(slash == std::string::npos ? 0 : slash + 1);
+    OpenFolder parent;
+    if (slash == std::string::npos) {
+        filter_.LeaveOut(path_.TopId(), std::move(name));
+    } else if (fileSystem_.OpenRoot(root_ + '/' + leaveOut.substr(0, slash), parent) == 0) {
+        filter_.LeaveOut(parent.id, std::move(name));
+        fileSystem_.Close(parent);
+    }
+}
+
+bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t position) {
+    if (const DescentPath::Refusal refusal = path_.Enter(name, throughLink)) {
+        Key key = key_;
+        key.push_back(position + 1);
+        Fail(key, kLast, {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        return false;
+    }
+    key_.push_back(position + 1);
+    return true;
+}
+
+void SideWalk::Leave() {
+    path_.Leave();
+    key_.pop_back();
+}
+
+const OpenFolder* SideWalk::Deepest(DescentPath& path, const Key& key) {
+    int error;
+    const OpenFolder* folder = path.Top(error);
+    if (!folder) {
+        Fail(key, kLast, {path.Path(), error, FailureKind::CannotList});
+    }
+    return folder;
+}
+
+void SideWalk::List(FolderListing& listing) {
+    const OpenFolder* folder = Deepest(path_, key_);
+    if (!folder) {
+        return;
+    }
+    MatchingSink sink(listing, progress_);
+    listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+    CheckCancelled();
+    for (const FolderListing::Entry& entry : listing.entries) {
+        files_ += entry.kind == EntryKind::File ? 1 : 0;
+    }
+    for (const FolderListing::Unexamined& entry : listing.unexamined) {
+        Fail(key_, entry.position,
+             {path_.Path() + '/' + entry.name, entry.error, FailureKind::CannotExamine});
+    }
+    if (listing.error != 0) {
+        Fail(key_, kLast, {path_.Path(), listing.error, FailureKind::CannotList});
+    }
+    Listed(listing.entries.size(), path_);
+}
+
+void SideWalk::ListStreaming(Stream& stream) {
+    const OpenFolder* folder = Deepest(path_, key_);
+    if (!folder) {
+        return;
+    }
+    StreamingSink sink(*this, stream);
+    const int error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+    CheckCancelled();
+    sink.Flush();
+    if (error != 0) {
+        Fail(key_, kLast, {path_.Path(), error, FailureKind::CannotList});
+    }
+}
+
+bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry) {
+    int error;
+    EntryKind kind = entry.kind;
+    std::uint64_t size = entry.size;
+    if (const OpenFolder* folder = path_.Top(error)) {
+        error = fileSystem_.Examine(*folder, listing.Name(entry), kind, size);
+    }
+    const FileCount wasFile = entry.kind == EntryKind::File ? 1 : 0;
+    if (error != 0) {
+        entry.state = FolderListing::State::Gone;
+        files_ -= wasFile;
+        if (error != ENOENT) {  // removed since it was listed: no longer on this side
+            Fail(key_, entry.position,
+                 {path_.Path() + '/' + std::string(listing.Name(entry)), error,
+                  FailureKind::CannotExamine});
+        }
+        return false;
+    }
+    files_ += (kind == EntryKind::File ? 1 : 0) - wasFile;
+    entry.kind = kind;
+    entry.size = size;
+    return true;
+}
+
+FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names,
+                                 std::vector<FolderListing::Entry>& folders) {
+    const OpenFolder* folder = Deepest(path, key);
+    if (!folder) {
+        return 0;
+    }
+    CountingSink sink(*this, names, folders);
+    const int error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+    CheckCancelled();
+    for (const FolderListing::Unexamined& entry : sink.unexamined) {
+        Fail(key, entry.position,
+             {path.Path() + '/' + entry.name, entry.error, FailureKind::CannotExamine});
+    }
+    if (error != 0) {
+        Fail(key, kLast, {path.Path(), error, FailureKind::CannotList});
+    }
+    Listed(sink.entries, path);
+    files_ += sink.files;
+    return sink.files;
+}
+
+// Depth first, as a walk of this side alone would go, so that the same links are followed
+// and the same folders refused.
+FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uint32_t position) {
+    Key key = key_;
+    key.push_back(position + 1);
+    int error;
+    if (!path_.Top(error)) {
+        Fail(key, kLast, {path_.Path() + '/' + std::string(name), error, FailureKind::CannotList});
+        return 0;
+    }
+    DescentPath below(path_, path_.Lend(kCountRoom));
+    if (const DescentPath::Refusal refusal = below.StartBelow(name, throughLink)) {
+        Fail(key, kLast, {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        return 0;
+    }
+    struct Level {
+        std::string names;
+        std::vector<FolderListing::Entry> folders;
+        std::size_t next = 0;
+    };
+    std::vector<Level> levels(1);
+    FileCount files = CountListing(below, key, levels[0].names, levels[0].folders);
+    while (!levels.empty()) {
+        Level& top = levels.back();
+        if (top.next == top.folders.size()) {
+            levels.pop_back();
+            if (!levels.empty()) {
+                below.Leave();
+                key.pop_back();
+            }
+            continue;
+        }
+        const FolderListing::Entry& folder = top.folders[top.next++];
+        const std::string childName = top.names.substr(folder.nameOffset, folder.nameLength);
+        const std::uint32_t childPosition = folder.position;
+        if (const DescentPath::Refusal refusal =
+                below.Enter(childName, folder.kind == EntryKind::LinkedFolder)) {
+            Key childKey = key;
+            childKey.push_back(childPosition + 1);
+            Fail(childKey, kLast, {below.Path() + '/' + childName, refusal.error, refusal.kind});
+            continue;
+        }
+        key.push_back(childPosition + 1);
+        Level child;
+        files += CountListing(below, key, child.names, child.folders);
+        levels.push_back(std::move(child));
+    }
+    return files;
+}
+
+void SideWalk::Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure) {
+    Key key = folderKey;
+    key.push_back(0);
+    key.push_back(position);
+    failures_.emplace_back(std::move(key), std::move(failure));
+}
+
+void SideWalk::Listed(std::uint64_t entries, const DescentPath& path) {
+    if (progress_) {
+        progress_->Listed(side_, entries);
+        if (progress_->FolderRequested()) {
+            progress_->SetFolder(path.Path());
+        }
+    }
+}
+
+void SideWalk::CheckCancelled() const {
+    if (progress_ && progress_->Cancelled()) {
+        throw ComparisonCancelled();
+    }
+}
+
+std::vector<ListingFailure> SideWalk::Failures() {
+    std::ranges::stable_sort(failures_, {}, [](const auto& failure) { return failure.first; });
+    std::vector<ListingFailure> failures;
+    failures.reserve(failures_.size());
+    for (auto& [key, failure] : failures_) {
+        failures.push_back(std::move(failure));
+    }
+    return failures;
+}
+
+}  // namespace parvex

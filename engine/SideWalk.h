@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DescentPath.h"
+#include "engine/FolderListing.h"
+#include "engine/Scan.h"
+#include "engine/SkipFilter.h"
+
+namespace parvex {
+
+// One root's side of a comparison: its descent path, what it has counted and the failures it
+// met. The comparison walks both sides in step, but each side's failures are given in the
+// order a walk of that side alone would meet them: each failure carries the listing positions
+// of the folders it lies in, and they are sorted by those at the end.
+class SideWalk {
+public:
+    SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
+             std::size_t openLimit, RunProgress* progress, RunProgress::SideIndex side);
+
+    // Opens the root; false (with the failure noted) when it cannot be opened.
+    bool Start();
+    // Leaves the folder at `leaveOut` (a path below the root) out of every listing.
+    void LeaveOut(const std::string& leaveOut);
+
+    // Enters the folder `name` (at `position` in the deepest folder's listing); false, with
+    // the failure noted, when it cannot be entered or is refused.
+    bool Enter(std::string_view name, bool throughLink, std::uint32_t position);
+    void Leave();
+
+    // Lists the deepest folder into `listing`, kinds only.
+    void List(FolderListing& listing);
+    // Finds out the size of a file the listing left without one. False when it is gone or
+    // cannot be examined (noted): it is then left out.
+    bool Examine(const FolderListing& listing, FolderListing::Entry& entry);
+    // The files in the folder `name` of the deepest folder and below it, found by listing alone.
+    FileCount CountBelow(std::string_view name, bool throughLink, std::uint32_t position);
+
+    // Receives each entry of a listing of the deepest folder as it comes: a file, or a folder
+    // with the files in it.
+    class Stream {
+    public:
+        virtual void File(std::string_view name) = 0;
+        virtual void Folder(std::string_view name, FileCount files) = 0;
+
+    protected:
+        ~Stream() = default;
+    };
+    // Lists the deepest folder without keeping it: for a folder with nothing to match against.
+    void ListStreaming(Stream& stream);
+
+    FileCount Files() const { return files_; }
+    // The failures, in the order of a depth-first walk of this side alone.
+    std::vector<ListingFailure> Failures();
+
+    // Throws ComparisonCancelled once the run is stopped.
+    void CheckCancelled() const;
+
+private:
+    class CountingSink;
+    class StreamingSink;
+    using Key = std::vector<std::uint32_t>;
+
+    void Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure);
+    void Listed(std::uint64_t entries, const DescentPath& path);
+    FileCount CountListing(DescentPath& path, Key& key, std::string& names,
+                           std::vector<FolderListing::Entry>& folders);
+    const OpenFolder* Deepest(DescentPath& path, const Key& key);
+
+    FileSystem& fileSystem_;
+    const std::string& root_;
+    SkipFilter filter_;
+    DescentPath path_;
+    Key key_;  // position + 1 of each folder on the path below the root
+    std::vector<std::pair<Key, ListingFailure>> failures_;
+    FileCount files_ = 0;
+    RunProgress* progress_;
+    RunProgress::SideIndex side_;
+};
+
+}  // namespace parvex
