@@ -11,6 +11,8 @@
 //   realistic  the tree above (default)
 //   wide       one folder holding every entry
 //   chain      a chain of ENTRIES folders, each holding one file
+//   chain-bare a chain of ENTRIES folders and nothing else
+//   chain-siblings  the same with an empty folder beside every folder of the chain
 //   disjoint   two realistic trees with no name in common
 //   lopsided   a realistic PRIMARY against an empty SECONDARY
 //   lopsided-10  a realistic PRIMARY against a copy holding about 10 % of its files (and the
@@ -81,6 +83,20 @@ public:
         Node* folder = root.get();
         for (std::size_t level = 0; level < depth; ++level) {
             folder->children.push_back(NewFile());
+            folder->children.push_back(NewFolder());
+            folder = folder->children.back().get();
+        }
+        return root;
+    }
+
+    // A chain of folders and nothing else, or with an empty folder beside each one.
+    std::unique_ptr<Node> BareChain(std::size_t depth, bool siblings) {
+        auto root = NewFolder();
+        Node* folder = root.get();
+        for (std::size_t level = 0; level < depth; ++level) {
+            if (siblings) {
+                folder->children.push_back(NewFolder());
+            }
             folder->children.push_back(NewFolder());
             folder = folder->children.back().get();
         }
@@ -252,6 +268,9 @@ int main(int argc, char** argv) {
         primary = generator.Wide(entries);
     } else if (shape == "chain") {
         primary = generator.Chain(entries);
+        generator.KeepFolders();
+    } else if (shape == "chain-bare" || shape == "chain-siblings") {
+        primary = generator.BareChain(entries, shape == "chain-siblings");
         generator.KeepFolders();
     } else if (shape == "disjoint") {
         primary = generator.Realistic(entries);

@@ -150,6 +150,13 @@ void DescentPath::Close(Level& level) {
     }
 }
 
+void DescentPath::Restrict(std::size_t openLimit) {
+    openLimit_ = std::max<std::size_t>(openLimit, 1);
+    if (!levels_.empty()) {
+        Limit(0);
+    }
+}
+
 std::size_t DescentPath::Lend(std::size_t wanted) {
     if (!levels_.empty()) {
         Limit(wanted);

@@ -65,6 +65,8 @@ public:
     // the limit, or none is left to close; returns how many fit now, at least one.
     std::size_t Lend(std::size_t wanted);
     std::size_t Depth() const { return levels_.size(); }
+    // Lowers the limit of folders kept open, closing the shallowest ones beyond it.
+    void Restrict(std::size_t openLimit);
     // The folder at `level` (0 the root) when it is open now, else null.
     const OpenFolder* OpenAt(std::size_t level) const {
         return level < levels_.size() && levels_[level].folder.IsOpen() ? &levels_[level].folder

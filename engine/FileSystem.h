@@ -137,6 +137,10 @@ public:
     virtual int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
                         std::uint64_t& size) = 0;
     virtual void Close(OpenFolder& folder) = 0;
+    // True where every request may wait for a network or a daemon (NFS, SMB, FUSE, ...): the
+    // walk then keeps many requests in flight. Decided from the kind of file system the folder
+    // lies on, never from timings.
+    virtual bool RequestsWait(const OpenFolder& folder) = 0;
     // How many folders the engine may keep open at once, all its walks together, leaving a few
     // descriptors for everything else the process opens meanwhile. Asked once per walk.
     virtual std::size_t OpenFolderLimit() = 0;

@@ -24,8 +24,11 @@ struct PairWalk::Frame {
     std::uint32_t next = 0;      // the next Primary entry to compare
     std::uint32_t reported = 0;  // the next Secondary entry to report
     std::size_t prefix = 0;      // length of the folder's path prefix in path_
-    // The Secondary entries by name, when there are enough for a search per name to add up.
+    // The Secondary entries by name, when there are enough for a search per name to add up;
+    // only while matching.
     std::vector<std::uint32_t> table;
+    // The index of each Primary entry's counterpart among the Secondary entries, or kNone.
+    std::vector<std::uint32_t> match;
 };
 
 // Reports every entry of a folder whose counterpart holds nothing, as it is listed.
@@ -51,7 +54,8 @@ private:
 PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
                    const std::string& secondaryRoot, const IgnoreSnapshot& ignore,
                    const ScanOptions& options, const DifferenceSink& onDifference)
-    : primary_(fileSystem, primaryRoot, ignore, options.openFolderLimit, options.progress,
+    : fileSystem_(fileSystem),
+      primary_(fileSystem, primaryRoot, ignore, options.openFolderLimit, options.progress,
                RunProgress::kPrimary),
       secondary_(fileSystem, secondaryRoot, ignore, options.openFolderLimit, options.progress,
                  RunProgress::kSecondary),
@@ -60,10 +64,28 @@ PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
 
 PairWalk::~PairWalk() = default;
 
+// The Secondary side is listed ahead of the walk by a thread of its own, with sizes, while the
+// walk lists the Primary side: both cores work, and the two meet at each folder pair without
+// a hand-over. Where the file system makes requests wait (a network share, a FUSE daemon),
+// many threads read ahead on both sides instead, so that many requests are in flight.
+void PairWalk::ReadAhead(bool primary, bool secondary) {
+    if (options_.listingThreads == 0 || options_.readAhead == 0 || !secondary) {
+        return;
+    }
+    const bool wait = options_.readAheadAlways || (primary && primary_.RequestsWait()) ||
+                      secondary_.RequestsWait();
+    pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
+    secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes);
+    if (wait && primary) {
+        primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes);
+    }
+}
+
 void PairWalk::Run() {
     Frame root;
     root.primaryEntered = primary_.Start();
     root.secondaryEntered = secondary_.Start();
+    ReadAhead(root.primaryEntered, root.secondaryEntered);
     if (const std::optional<RootNesting>& nesting = options_.nesting) {
         const bool inPrimary = nesting->secondaryInsidePrimary;
         if (inPrimary ? root.primaryEntered : root.secondaryEntered) {
@@ -87,26 +109,52 @@ void PairWalk::Run() {
     }
 }
 
-// Lists the folder pair just entered. A folder whose counterpart holds nothing is reported as
-// it is listed, not held: that is where the largest listings meet an empty backup.
+// Lists the folder pair just entered: the Secondary folder first (usually read ahead by then),
+// then the Primary folder. A folder whose counterpart holds nothing is reported as it is
+// listed, not held: that is where the largest listings meet an empty backup.
 void PairWalk::List(Frame& frame) {
-    if (!frame.primaryEntered) {
-        if (frame.secondaryEntered) {
-            Stream stream(*this, Side::Secondary, frame.prefix);
-            secondary_.ListStreaming(stream);
-        }
-        return;
-    }
     if (frame.secondaryEntered) {
+        if (!frame.primaryEntered) {
+            Stream stream(*this, Side::Secondary, frame.prefix);
+            secondary_.List(frame.secondary, &stream);
+            return;
+        }
         secondary_.List(frame.secondary);
+    }
+    if (!frame.primaryEntered) {
+        return;
     }
     if (frame.secondary.entries.empty()) {
         Stream stream(*this, Side::Primary, frame.prefix);
-        primary_.ListStreaming(stream);
+        primary_.List(frame.primary, &stream);
         return;
     }
     primary_.List(frame.primary);
+    Match(frame);
+}
+
+// Finds each Primary entry's counterpart, and the sizes of the files that face files where
+// the listings did not give them.
+void PairWalk::Match(Frame& frame) {
     Index(frame);
+    const std::size_t count = frame.primary.entries.size();
+    frame.match.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        FolderListing::Entry& p = frame.primary.entries[i];
+        const std::uint32_t match = FindUnmatched(frame, frame.primary.Name(p));
+        frame.match[i] = match;
+        if (match == kNone || p.IsFolder() || frame.secondary.entries[match].IsFolder()) {
+            continue;
+        }
+        if (p.size == kUnknownSize) {
+            primary_.Examine(frame.primary, p);
+        }
+        FolderListing::Entry& s = frame.secondary.entries[match];
+        if (s.size == kUnknownSize) {
+            secondary_.Examine(frame.secondary, s);
+        }
+    }
+    frame.table = {};
 }
 
 void PairWalk::Push(std::string_view name, const FolderListing::Entry* primary,
@@ -142,17 +190,13 @@ void PairWalk::Pop() {
 void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
     Frame& frame = frames_.back();
     FolderListing::Entry& p = frame.primary.entries[index];
+    if (p.state == FolderListing::State::Gone) {
+        return;  // its counterpart, if any, is reported as unmatched
+    }
     const std::string_view name = frame.primary.Name(p);
-    std::uint32_t match = FindUnmatched(frame, name);
-    // Sizes only where a file faces a file: nothing else needs them.
-    if (match != kNone && !p.IsFolder() && !frame.secondary.entries[match].IsFolder()) {
-        if (p.size == kUnknownSize && !primary_.Examine(frame.primary, p)) {
-            return;  // gone: the Secondary file is reported as unmatched
-        }
-        FolderListing::Entry& s = frame.secondary.entries[match];
-        if (s.size == kUnknownSize && !secondary_.Examine(frame.secondary, s)) {
-            match = kNone;
-        }
+    std::uint32_t match = frame.match[index];
+    if (match != kNone && frame.secondary.entries[match].state == FolderListing::State::Gone) {
+        match = kNone;
     }
     SetPath(frame.prefix, name);
     if (match == kNone) {

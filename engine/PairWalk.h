@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Compare.h"
+#include "engine/ListingPool.h"
 #include "engine/SideWalk.h"
 
 namespace parvex {
@@ -35,6 +37,8 @@ private:
 
     SideWalk& Of(Side side) { return side == Side::Primary ? primary_ : secondary_; }
     void List(Frame& frame);
+    void Match(Frame& frame);
+    void ReadAhead(bool primary, bool secondary);
     void Push(std::string_view name, const FolderListing::Entry* primary,
               const FolderListing::Entry* secondary);
     void Pop();
@@ -45,6 +49,8 @@ private:
     void SetPath(std::size_t prefix, std::string_view name);
     void Emit(Side side, DifferenceKind kind, FileCount files = 0);
 
+    FileSystem& fileSystem_;
+    std::optional<ListingPool> pool_;  // before the sides: they drop their jobs first
     SideWalk primary_;
     SideWalk secondary_;
     const ScanOptions& options_;

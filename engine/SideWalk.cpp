@@ -53,28 +53,36 @@ private:
     std::uint32_t position_ = 0;
 };
 
-// Hands each entry on as it is listed; a folder once its files are counted.
-class SideWalk::StreamingSink final : public EntrySink {
+// Fills a listing, or hands each entry on as it is listed (a folder once its files are
+// counted).
+class SideWalk::PairSink final : public EntrySink {
 public:
-    StreamingSink(SideWalk& side, Stream& stream) : side_(side), stream_(stream) {}
-    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
-        if (kind == EntryKind::File) {
-            ++side_.files_;
-            stream_.File(name);
+    PairSink(SideWalk& side, FolderListing& listing, Stream* stream)
+        : side_(side), listing_(listing), stream_(stream) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        if (stream_) {
+            if (kind == EntryKind::File) {
+                ++side_.files_;
+                stream_->File(name);
+            } else {
+                stream_->Folder(name,
+                                side_.CountBelow(name, kind == EntryKind::LinkedFolder, position_));
+            }
         } else {
-            stream_.Folder(name,
-                           side_.CountBelow(name, kind == EntryKind::LinkedFolder, position_));
+            listing_.entries.push_back({static_cast<std::uint32_t>(listing_.names.size()),
+                                        static_cast<std::uint32_t>(name.size()), position_, kind,
+                                        FolderListing::State::Listed, size});
+            listing_.names += name;
         }
         ++position_;
         Count();
     }
     void Unexamined(std::string_view name, int error) override {
-        side_.Fail(
-            side_.key_, position_++,
-            {side_.path_.Path() + '/' + std::string(name), error, FailureKind::CannotExamine});
+        listing_.unexamined.push_back({std::string(name), error, position_++});
         Count();
     }
     bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
+    // Counts what the progress has not been told yet.
     void Flush() {
         side_.Listed(counted_, side_.path_);
         counted_ = 0;
@@ -89,25 +97,11 @@ private:
     }
 
     SideWalk& side_;
-    Stream& stream_;
+    FolderListing& listing_;
+    Stream* stream_;
     std::uint32_t position_ = 0;
     std::uint64_t counted_ = 0;
 };
-
-namespace {
-
-// A listing for the walk that matches entries, stopped when the run is.
-class MatchingSink final : public ListingSink {
-public:
-    MatchingSink(FolderListing& listing, const RunProgress* progress)
-        : ListingSink(listing), progress_(progress) {}
-    bool Stopping() const override { return progress_ && progress_->Cancelled(); }
-
-private:
-    const RunProgress* progress_;
-};
-
-}  // namespace
 
 SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
                    std::size_t openLimit, RunProgress* progress, RunProgress::SideIndex side)
@@ -116,7 +110,106 @@ SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const Ignore
       filter_(ignore),
       path_(fileSystem, root, openLimit),
       progress_(progress),
-      side_(side) {}
+      side_(side),
+      pathLimit_(openLimit) {}
+
+// Folders read ahead and never entered are waited for and closed before the path's folders,
+// in which they were opened.
+SideWalk::~SideWalk() {
+    DropReadAhead();
+}
+
+bool SideWalk::RequestsWait() {
+    const OpenFolder* root = path_.OpenAt(0);
+    return root && fileSystem_.RequestsWait(*root);
+}
+
+void SideWalk::ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail) {
+    readAhead = std::min(readAhead, pathLimit_ / 2);
+    if (readAhead == 0) {
+        return;
+    }
+    pool_ = &pool;
+    pathLimit_ -= readAhead;
+    path_.Restrict(pathLimit_);
+    // Jobs open folders at most as deep as the path may go without closing its shallowest.
+    budget_.emplace(filter_, detail, readAhead, pathLimit_ - 1);
+    ahead_.resize(path_.Depth());
+}
+
+// Notes the subfolders of the folder just listed for the pool to open and list, in listing
+// order, and has it start on as many as the budget allows. Links to folders are left to the
+// walk: in a dense graph of links most are refused, and listing them ahead would be work
+// thrown away.
+void SideWalk::SubmitReadAhead(const FolderListing& listing) {
+    if (!pool_) {
+        return;
+    }
+    Ahead& level = ahead_.back();
+    // A folder listed ahead had its first subfolders read ahead by its own job already.
+    const std::uint32_t after = level.jobs.empty() ? 0 : level.jobs.back().first + 1;
+    for (const FolderListing::Entry& entry : listing.entries) {
+        if (entry.kind == EntryKind::Folder && entry.position >= after) {
+            level.pending.emplace_back(entry.position, listing.Name(entry));
+        }
+    }
+    TopUpReadAhead();
+}
+
+// Spends what the budget has on the subfolders the walk will enter soonest: those of the
+// deepest folder first. A job opens its folder in a parent on the descent path, so only while
+// the path closes none of its folders: down to the depth where the descriptor limit makes it
+// close the shallowest ones.
+void SideWalk::TopUpReadAhead() {
+    for (std::size_t level = std::min(ahead_.size(), budget_->maxDepth); level-- > 0;) {
+        Ahead& ahead = ahead_[level];
+        const OpenFolder* parent = path_.OpenAt(level);
+        if (!parent || ahead.pending.empty()) {
+            continue;
+        }
+        std::size_t done = 0;
+        for (auto& [position, name] : ahead.pending) {
+            // Room first: a job submitted and not recorded would keep its folder open for good.
+            auto& [at, job] = ahead.jobs.emplace_back(position, nullptr);
+            job = pool_->Submit(*parent, name, level + 1, *budget_);
+            if (!job) {
+                ahead.jobs.pop_back();
+                break;
+            }
+            ++done;
+        }
+        ahead.pending.erase(ahead.pending.begin(), ahead.pending.begin() + done);
+        if (!ahead.pending.empty()) {
+            return;  // the budget is spent
+        }
+    }
+}
+
+std::shared_ptr<ListingPool::Job> SideWalk::TakeReadAhead(std::uint32_t position) {
+    if (!pool_) {
+        return nullptr;
+    }
+    Ahead& level = ahead_.back();
+    std::erase_if(level.pending, [&](const auto& pending) { return pending.first == position; });
+    for (auto it = level.jobs.begin(); it != level.jobs.end(); ++it) {
+        if (it->first == position) {
+            std::shared_ptr<ListingPool::Job> job = std::move(it->second);
+            level.jobs.erase(it);
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+void SideWalk::DropReadAhead() {
+    for (Ahead& level : ahead_) {
+        for (auto& [position, job] : level.jobs) {
+            pool_->Abandon(*job);
+        }
+        level.jobs.clear();
+        level.pending.clear();
+    }
+}
 
 bool SideWalk::Start() {
     if (const int error = path_.Start()) {
@@ -140,17 +233,65 @@ void SideWalk::LeaveOut(const std::string& leaveOut) {
 }
 
 bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t position) {
-    if (const DescentPath::Refusal refusal = path_.Enter(name, throughLink)) {
+    if (pool_ && path_.Depth() + 1 > pathLimit_) {
+        DropReadAhead();  // entering closes the shallowest folder, maybe a job's parent
+    }
+    std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position);
+    ListedFolder* listed = nullptr;
+    if (job) {
+        listed = &pool_->Take(*job);
+        if (listed->exception || listed->openError != 0 || path_.OnPath(listed->folder.id)) {
+            // Its subfolders' jobs open folders inside it: dropped before it is closed.
+            pool_->AbandonChildren(*job);
+        }
+        if (listed->exception) {
+            fileSystem_.Close(listed->folder);
+            std::rethrow_exception(listed->exception);
+        }
+        if (listed->openError != 0) {
+            job.reset();  // the walk tries again, and reports what it meets
+            listed = nullptr;
+        }
+    }
+    const DescentPath::Refusal refusal =
+        listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
+    if (refusal) {
         Key key = key_;
         key.push_back(position + 1);
         Fail(key, kLast, {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
         return false;
     }
     key_.push_back(position + 1);
+    if (pool_) {
+        try {
+            auto& jobs = ahead_.emplace_back().jobs;
+            if (job) {
+                jobs.reserve(job->Children().size());
+            }
+        } catch (...) {
+            if (job) {
+                pool_->AbandonChildren(*job);
+            }
+            throw;
+        }
+        if (job) {
+            for (auto& [index, child] : job->Children()) {
+                ahead_.back().jobs.emplace_back(index, std::move(child));
+            }
+            job->Children().clear();
+        }
+    }
+    entered_ = std::move(job);
     return true;
 }
 
 void SideWalk::Leave() {
+    if (pool_) {
+        for (auto& [position, job] : ahead_.back().jobs) {
+            pool_->Abandon(*job);  // subfolders the walk did not enter after all
+        }
+        ahead_.pop_back();
+    }
     path_.Leave();
     key_.pop_back();
 }
@@ -164,14 +305,20 @@ const OpenFolder* SideWalk::Deepest(DescentPath& path, const Key& key) {
     return folder;
 }
 
-void SideWalk::List(FolderListing& listing) {
-    const OpenFolder* folder = Deepest(path_, key_);
-    if (!folder) {
+void SideWalk::List(FolderListing& listing, Stream* stream) {
+    PairSink sink(*this, listing, stream);
+    if (const std::shared_ptr<ListingPool::Job> job = std::move(entered_)) {
+        // Read ahead: the listing is dropped as soon as it is replayed.
+        const ListedFolder& listed = job->Taken();
+        listed.Replay(sink);
+        listing.error = listed.error;
+    } else if (const OpenFolder* folder = Deepest(path_, key_)) {
+        listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+    } else {
         return;
     }
-    MatchingSink sink(listing, progress_);
-    listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
     CheckCancelled();
+    sink.Flush();
     for (const FolderListing::Entry& entry : listing.entries) {
         files_ += entry.kind == EntryKind::File ? 1 : 0;
     }
@@ -182,21 +329,7 @@ void SideWalk::List(FolderListing& listing) {
     if (listing.error != 0) {
         Fail(key_, kLast, {path_.Path(), listing.error, FailureKind::CannotList});
     }
-    Listed(listing.entries.size(), path_);
-}
-
-void SideWalk::ListStreaming(Stream& stream) {
-    const OpenFolder* folder = Deepest(path_, key_);
-    if (!folder) {
-        return;
-    }
-    StreamingSink sink(*this, stream);
-    const int error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
-    CheckCancelled();
-    sink.Flush();
-    if (error != 0) {
-        Fail(key_, kLast, {path_.Path(), error, FailureKind::CannotList});
-    }
+    SubmitReadAhead(listing);
 }
 
 bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry) {
@@ -247,6 +380,9 @@ FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names
 // Depth first, as a walk of this side alone would go, so that the same links are followed
 // and the same folders refused.
 FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uint32_t position) {
+    if (const std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position)) {
+        pool_->Abandon(*job);  // read ahead with sizes the count does not need
+    }
     Key key = key_;
     key.push_back(position + 1);
     int error;

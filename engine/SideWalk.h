@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/DescentPath.h"
 #include "engine/FolderListing.h"
+#include "engine/ListingPool.h"
 #include "engine/Scan.h"
 #include "engine/SkipFilter.h"
 
@@ -20,24 +23,25 @@ class SideWalk {
 public:
     SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
              std::size_t openLimit, RunProgress* progress, RunProgress::SideIndex side);
+    ~SideWalk();
+    SideWalk(const SideWalk&) = delete;
+    SideWalk& operator=(const SideWalk&) = delete;
 
     // Opens the root; false (with the failure noted) when it cannot be opened.
     bool Start();
     // Leaves the folder at `leaveOut` (a path below the root) out of every listing.
     void LeaveOut(const std::string& leaveOut);
+    // True where the root's file system makes requests wait (see FileSystem::RequestsWait).
+    bool RequestsWait();
+    // Has `pool` open and list the subfolders of each folder this side lists, `readAhead` of
+    // them at most, finding out `detail`; before the first listing. The pool must outlive
+    // this side.
+    void ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail);
 
     // Enters the folder `name` (at `position` in the deepest folder's listing); false, with
     // the failure noted, when it cannot be entered or is refused.
     bool Enter(std::string_view name, bool throughLink, std::uint32_t position);
     void Leave();
-
-    // Lists the deepest folder into `listing`, kinds only.
-    void List(FolderListing& listing);
-    // Finds out the size of a file the listing left without one. False when it is gone or
-    // cannot be examined (noted): it is then left out.
-    bool Examine(const FolderListing& listing, FolderListing::Entry& entry);
-    // The files in the folder `name` of the deepest folder and below it, found by listing alone.
-    FileCount CountBelow(std::string_view name, bool throughLink, std::uint32_t position);
 
     // Receives each entry of a listing of the deepest folder as it comes: a file, or a folder
     // with the files in it.
@@ -49,8 +53,16 @@ public:
     protected:
         ~Stream() = default;
     };
-    // Lists the deepest folder without keeping it: for a folder with nothing to match against.
-    void ListStreaming(Stream& stream);
+
+    // Lists the deepest folder into `listing`, kinds only unless it was read ahead; with a
+    // `stream`, the entries go to it instead, as they come: a folder with nothing to match
+    // against is never held.
+    void List(FolderListing& listing, Stream* stream = nullptr);
+    // Finds out the size of a file the listing left without one. False when it is gone or
+    // cannot be examined (noted): it is then left out.
+    bool Examine(const FolderListing& listing, FolderListing::Entry& entry);
+    // The files in the folder `name` of the deepest folder and below it, found by listing alone.
+    FileCount CountBelow(std::string_view name, bool throughLink, std::uint32_t position);
 
     FileCount Files() const { return files_; }
     // The failures, in the order of a depth-first walk of this side alone.
@@ -61,10 +73,14 @@ public:
 
 private:
     class CountingSink;
-    class StreamingSink;
+    class PairSink;
     using Key = std::vector<std::uint32_t>;
 
     void Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure);
+    void SubmitReadAhead(const FolderListing& listing);
+    void TopUpReadAhead();
+    void DropReadAhead();
+    std::shared_ptr<ListingPool::Job> TakeReadAhead(std::uint32_t position);
     void Listed(std::uint64_t entries, const DescentPath& path);
     FileCount CountListing(DescentPath& path, Key& key, std::string& names,
                            std::vector<FolderListing::Entry>& folders);
@@ -79,6 +95,19 @@ private:
     FileCount files_ = 0;
     RunProgress* progress_;
     RunProgress::SideIndex side_;
+
+    ListingPool* pool_ = nullptr;
+    std::size_t pathLimit_;  // what the descent path may keep open, less the read-ahead's share
+    std::optional<ListingPool::Budget> budget_;
+    // For each folder on the path, the jobs of its subfolders read ahead, and the subfolders
+    // still to read ahead when the budget allows, by position.
+    struct Ahead {
+        std::vector<std::pair<std::uint32_t, std::shared_ptr<ListingPool::Job>>> jobs;
+        std::vector<std::pair<std::uint32_t, std::string>> pending;
+    };
+    std::vector<Ahead> ahead_;
+    // The job whose listing the next List takes, for the folder just entered.
+    std::shared_ptr<ListingPool::Job> entered_;
 };
 
 }  // namespace parvex

@@ -20,6 +20,7 @@ public:
              Detail detail) override;
     int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
                 std::uint64_t& size) override;
+    bool RequestsWait(const OpenFolder& folder) override;
     void Close(OpenFolder& folder) override;
     // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
     std::size_t OpenFolderLimit() override;

@@ -222,10 +222,38 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
     return 0;
 }
 
+// Examined names are looked up through an index of the folder, so that a test of a folder of a
+// hundred thousand entries does not take a hundred thousand searches of it.
+const FakeEntry* FakeFileSystem::Lookup(FakeFolder& folder, std::string_view name) {
+    if (folder.entries.size() < 64) {
+        return folder.Find(name);
+    }
+    std::lock_guard lock(indexMutex_);
+    auto& [size, index] = indexes_[&folder];
+    const auto find = [&]() -> const FakeEntry* {
+        const auto found = index.find(std::string(name));
+        return found != index.end() && found->second < folder.entries.size() &&
+                       folder.entries[found->second].name == name
+                   ? &folder.entries[found->second]
+                   : nullptr;
+    };
+    if (size == folder.entries.size()) {
+        if (const FakeEntry* entry = find()) {
+            return entry;
+        }
+    }
+    index.clear();
+    for (std::size_t i = 0; i < folder.entries.size(); ++i) {
+        index.emplace(folder.entries[i].name, i);
+    }
+    size = folder.entries.size();
+    return find();
+}
+
 int FakeFileSystem::Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
                             std::uint64_t& size) {
     ++examines_;
-    const FakeEntry* entry = Folder(folder).Find(name);
+    const FakeEntry* entry = Lookup(Folder(folder), name);
     if (!entry) {
         return ENOENT;
     }

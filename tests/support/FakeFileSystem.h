@@ -3,8 +3,10 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/FileSystem.h"
@@ -71,8 +73,10 @@ public:
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
 
     std::size_t OpenFolderLimit() override { return openFolderLimit; }
+    bool RequestsWait(const OpenFolder&) override { return requestsWait; }
 
     std::size_t openFolderLimit = 64;
+    bool requestsWait = false;  // as a network share or a FUSE mount would say
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
@@ -83,7 +87,13 @@ private:
     void Parse(std::string_view& text, FakeFolder& into, FakeFolder& root);
     void ResolveLinks(FakeFolder& folder, const std::string& rootPath);
 
+    const FakeEntry* Lookup(FakeFolder& folder, std::string_view name);
+
     std::map<std::string, std::unique_ptr<FakeFolder>> roots_;
+    std::mutex indexMutex_;
+    std::map<const FakeFolder*,
+             std::pair<std::size_t, std::unordered_map<std::string, std::size_t>>>
+        indexes_;
     std::uint64_t nextId_ = 1;
     std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0;
 };

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/FileSystem.h"
+
+namespace parvex {
+
+// One folder opened and listed ahead of the walk that will enter it: the open folder, then
+// the entries with the names back to back in one string, so a large folder costs little more
+// than the tree will.
+struct ListedFolder {
+    struct Entry {
+        std::size_t nameOffset;
+        std::uint32_t nameLength;
+        EntryKind kind;
+        std::uint64_t size;
+    };
+    struct Unexamined {
+        std::string name;
+        int error;
+    };
+    OpenFolder folder;  // taken over by whoever takes the listing
+    int openError = 0;  // what OpenChild returned; nothing else is set when it failed
+    std::string names;
+    std::vector<Entry> entries;
+    std::vector<Unexamined> unexamined;
+    int error = 0;                 // what List returned
+    std::exception_ptr exception;  // what List threw (out of memory), if anything
+
+    // Delivers the entries as the file system delivered them.
+    void Replay(EntrySink& sink) const;
+};
+
+// Threads that open and list the folders a walk will enter next, so that the walk finds them
+// listed: on a warm cache one thread lists the Secondary side beside the walk, which lists the
+// Primary side itself; where requests wait (a network share, a FUSE daemon) many threads keep
+// many requests in flight on both sides. A folder listed ahead has its own subfolders read
+// ahead in turn, so the requests in flight do not depend on how many folders the walk's path
+// happens to see. A walk that needs a listing nobody has started yet runs it itself, so it
+// never waits on a queue.
+class ListingPool {
+public:
+    class Job;
+
+    // What the read-ahead of one side may hold: folders opened and not yet taken (each holds
+    // a descriptor), and how deep below the root it may open them; and what its listings find
+    // out.
+    struct Budget {
+        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen, std::size_t maxDepth)
+            : filter(filter), detail(detail), maxOpen(maxOpen), maxDepth(maxDepth) {}
+        bool TryTake();
+        void Give() { open.fetch_sub(1, std::memory_order_relaxed); }
+
+        const NameFilter& filter;
+        const Detail detail;
+        const std::size_t maxOpen;
+        const std::size_t maxDepth;
+        std::atomic<std::size_t> open = 0;
+    };
+
+    // `threads`: how many list at once.
+    ListingPool(FileSystem& fileSystem, std::size_t threads);
+    ~ListingPool();
+    ListingPool(const ListingPool&) = delete;
+    ListingPool& operator=(const ListingPool&) = delete;
+
+    // Queues the opening and listing of the folder `name` in `parent`, `depth` levels below the
+    // root, if `budget` has room and allows that depth; else null. The parent must stay open, and
+    // the budget alive, until the job is taken or abandoned.
+    std::shared_ptr<Job> Submit(const OpenFolder& parent, std::string name, std::size_t depth,
+                                Budget& budget);
+    // The job's folder and listing: run here if no thread has started it, else waited for.
+    // The caller owns the folder from now on, and the jobs of its subfolders (Job::Children).
+    ListedFolder& Take(Job& job);
+    // Drops a job the walk no longer needs: one that has not started never will; one that has
+    // is waited for, the jobs of its subfolders are dropped, and the folder it opened is closed.
+    void Abandon(Job& job);
+    // Drops the jobs of a taken job's subfolders, when the walk will not enter it after all.
+    void AbandonChildren(Job& job);
+
+private:
+    void Work();
+    void Run(Job& job);
+    void ReadAheadOf(Job& job);
+
+    FileSystem& fileSystem_;
+    std::mutex mutex_;
+    std::condition_variable work_, done_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool stopping_ = false;
+    std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
+    std::vector<std::thread> threads_;
+};
+
+class ListingPool::Job {
+public:
+    Job(const OpenFolder& parent, std::string name, std::size_t depth, Budget& budget)
+        : parent(parent), name(std::move(name)), depth(depth), budget(budget) {}
+    const OpenFolder parent;
+    const std::string name;
+    const std::size_t depth;
+    Budget& budget;
+
+    // Once taken: the folder and its listing, as Take gave them.
+    const ListedFolder& Taken() const { return result_; }
+    // Once taken: the jobs of the folder's subfolders read ahead, by index in its entries.
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>>& Children() { return children_; }
+
+private:
+    friend class ListingPool;
+    enum class State { Queued, Running, Done } state_ = State::Queued;
+    bool awaited_ = false;  // a walk waits for it to be done
+    ListedFolder result_;
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> children_;
+};
+
+}  // namespace parvex
