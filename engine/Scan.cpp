@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/ContentCheck.h"
 #include "engine/DescentPath.h"
 #include "engine/ScanUntil.h"
 
@@ -330,6 +331,8 @@ std::string FailureMessage(const ListingFailure& failure, std::string_view quote
         case FailureKind::AlreadyEntered:
             return "not entering " + path +
                    ": a link inside a linked folder leads to a folder already entered that way";
+        case FailureKind::CannotRead:
+            return "cannot read " + path + ": " + ReadFailureReason(failure.error);
     }
     return "cannot list " + path + ": " + std::strerror(failure.error);
 }
