@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "platform/fs/Descriptor.h"
@@ -47,8 +48,10 @@ int Open(const OpenFolder& folder, std::string_view name, std::uint64_t size, Op
     // the time of last access, which only the file's owner may ask for: checking a backup
     // must leave it as it was.
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int keptFlags = O_NOATIME;
     int fd = openat(Fd(folder), buffer, kFlags | O_NOATIME);
     if (fd < 0 && errno == EPERM) {
+        keptFlags = 0;
         fd = openat(Fd(folder), buffer, kFlags);
     }
     if (fd < 0) {
@@ -66,6 +69,11 @@ int Open(const OpenFolder& folder, std::string_view name, std::uint64_t size, Op
     }
     if (static_cast<std::uint64_t>(file.opened.st_size) != size) {
         return kChangedWhileRead;
+    }
+    // A regular file now: its reads may wait, as some network and FUSE file systems would
+    // otherwise refuse them (EAGAIN).
+    if (fcntl(fd, F_SETFL, keptFlags) != 0) {
+        return errno;
     }
     if (size > kChunk) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint: its failure changes nothing
@@ -195,7 +203,11 @@ ContentComparison CompareOpened(int first, int second, std::uint64_t size,
     char* const own = buffers.get();
     std::optional<ReadAhead> secondAhead;
     if (ahead) {
-        secondAhead.emplace(second, size, own + chunk);
+        try {
+            secondAhead.emplace(second, size, own + chunk);
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): both files are read here, in turn.
+        }
     }
     for (std::uint64_t offset = 0; offset < size;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, size - offset));
