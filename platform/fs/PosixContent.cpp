@@ -1,14 +1,13 @@
-// Comparing the contents of two files, on POSIX: read-only, in large sequential reads, the
-// second file read ahead by a thread of its own while the first is read and compared, so that
-// both files stream at once (two disks, or two cores copying from the page cache).
+// Comparing the contents of two files, on POSIX: read-only, in large reads that advance
+// through both files together, a large file by two threads at once (see ChunkedComparison).
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,7 +26,10 @@ namespace {
 // One read of each file at a time. Measured on 4 MiB and 1 GiB files from the page cache
 // (bench/ContentBench.cpp): smaller reads cost more calls, larger ones fall out of the
 // core's cache before memcmp reads them back.
-constexpr std::size_t kChunk = std::size_t{256} << 10;
+constexpr std::size_t kChunk = std::size_t{128} << 10;
+// Files from this size on are compared by two threads; below it a thread costs more than the
+// half of the reads it would take over.
+constexpr std::uint64_t kHelpedFrom = std::uint64_t{1} << 20;
 
 std::unique_ptr<char[]> Buffer(std::size_t size) {
     return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
@@ -81,11 +83,11 @@ int Open(const OpenFolder& folder, std::string_view name, std::uint64_t size, Op
     return 0;
 }
 
-// Reads `want` bytes, fewer only at the end of the file. Returns 0 or errno.
-int ReadFull(int fd, char* buffer, std::size_t want, std::size_t& got) {
+// Reads `want` bytes from `offset` on, fewer only at the end of the file. Returns 0 or errno.
+int ReadAt(int fd, char* buffer, std::size_t want, std::uint64_t offset, std::size_t& got) {
     got = 0;
     while (got < want) {
-        const ssize_t n = read(fd, buffer + got, want - got);
+        const ssize_t n = pread(fd, buffer + got, want - got, static_cast<off_t>(offset + got));
         if (n == 0) {
             return 0;
         }
@@ -118,127 +120,123 @@ ContentComparison Failure(int error, bool inSecond) {
     return {ContentVerdict::Failed, error, inSecond};
 }
 
-// One stretch of a file, as read.
-struct Piece {
-    const char* data = nullptr;
-    std::size_t got = 0;
-    int error = 0;
-};
-
-// Reads a file into its buffers in turn, ahead of the reader that takes the pieces, on a
-// thread of its own: two pieces in flight, so that one is read while the other is compared.
-class ReadAhead {
+// Compares two open files of `size` bytes a chunk at a time. The calling thread and, for a
+// large file, one helper take chunks in turn from a shared count, each reading both files at
+// the chunk's offset into buffers of its own: neither ever waits for the other, so a helper
+// that finds no free core costs next to nothing, and each thread's buffers stay in its own
+// core's cache for memcmp. The reads of each file still advance together, as the kernel's
+// read-ahead wants.
+class ChunkedComparison {
 public:
-    ReadAhead(int fd, std::uint64_t size, char* buffers)
-        : fd_(fd), size_(size), buffers_(buffers), thread_([this] { Run(); }) {}
-    ~ReadAhead() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-    }
+    // `chunk`: the bytes of each read, and of each of a thread's two buffers.
+    ChunkedComparison(int first, int second, std::uint64_t size, std::size_t chunk)
+        : first_(first), second_(second), size_(size), chunk_(chunk) {}
 
-    // The next piece, once it is read. Valid until the next call.
-    Piece Next() {
-        std::unique_lock lock(mutex_);
-        if (taken_ > 0) {
-            ++released_;  // the piece handed out last may be read over now
-            changed_.notify_all();
-        }
-        changed_.wait(lock, [this] { return read_ > taken_; });
-        return pieces_[taken_++ % 2];
-    }
-
-private:
-    void Run() {
-        std::uint64_t offset = 0;
-        for (std::uint64_t index = 0; offset < size_; ++index) {
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this, index] { return stopping_ || index < released_ + 2; });
-                if (stopping_) {
-                    return;
-                }
+    // Compares chunks until none is left or the outcome is known. `watcher` is told of every
+    // chunk compared by either thread, on the calling thread only; null on the helper's.
+    void Work(char* buffers, ContentWatcher* watcher) {
+        while (!settled_.load(std::memory_order_relaxed)) {
+            const std::uint64_t offset = next_.fetch_add(1, std::memory_order_relaxed) * chunk_;
+            if (offset >= size_) {
+                return;
             }
-            char* buffer = buffers_ + (index % 2) * kChunk;
             const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ - offset));
-            Piece piece{buffer};
-            piece.error = ReadFull(fd_, buffer, want, piece.got);
-            offset += want;
-            {
-                std::lock_guard lock(mutex_);
-                pieces_[index % 2] = piece;
-                ++read_;
+                static_cast<std::size_t>(std::min<std::uint64_t>(chunk_, size_ - offset));
+            if (const std::optional<ContentComparison> found =
+                    CompareChunk(buffers, offset, want)) {
+                Settle(*found);
+                return;
             }
-            changed_.notify_all();
-            if (piece.error != 0 || piece.got < want) {
+            compared_.fetch_add(want, std::memory_order_relaxed);
+            if (watcher && !Tell(*watcher)) {
+                Settle(Failure(ECANCELED, false));
                 return;
             }
         }
     }
 
-    const int fd_;
-    const std::uint64_t size_;
-    char* const buffers_;  // non-owning; two of kChunk bytes
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    Piece pieces_[2];
-    std::uint64_t read_ = 0, taken_ = 0, released_ = 0;
-    bool stopping_ = false;
-    std::jthread thread_;  // last: it starts once everything above is ready, ends first
-};
-
-// Reads and compares both files to `size`: the first here, the second here too when it fits
-// one read, else on a thread of its own.
-ContentComparison CompareOpened(int first, int second, std::uint64_t size,
-                                ContentWatcher* watcher) {
-    const bool ahead = size > kChunk;
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
-    const std::unique_ptr<char[]> buffers = Buffer(chunk * (ahead ? 3 : 2));
-    if (!buffers) {
-        return Failure(ENOMEM, false);
-    }
-    char* const own = buffers.get();
-    std::optional<ReadAhead> secondAhead;
-    if (ahead) {
-        try {
-            secondAhead.emplace(second, size, own + chunk);
-        } catch (const std::system_error&) {
-            // No thread to be had (a process limit): both files are read here, in turn.
+    // Once every thread's Work has returned: the outcome, and the watcher told of the rest.
+    ContentComparison Finish(ContentWatcher* watcher) {
+        if (watcher && !settled_ && !Tell(*watcher)) {
+            return Failure(ECANCELED, false);
         }
+        return outcome_;
     }
-    for (std::uint64_t offset = 0; offset < size;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, size - offset));
+
+private:
+    // Nothing when the chunk is the same on both sides, else what it shows.
+    std::optional<ContentComparison> CompareChunk(char* buffers, std::uint64_t offset,
+                                                  std::size_t want) {
         std::size_t got;
-        if (const int error = ReadFull(first, own, want, got)) {
+        if (const int error = ReadAt(first_, buffers, want, offset, got)) {
             return Failure(error, false);
         }
         if (got < want) {
             return Failure(kChangedWhileRead, false);  // it shrank
         }
-        Piece other{own + chunk};
-        if (secondAhead) {
-            other = secondAhead->Next();
-        } else {
-            other.error = ReadFull(second, own + chunk, want, other.got);
+        if (const int error = ReadAt(second_, buffers + chunk_, want, offset, got)) {
+            return Failure(error, true);
         }
-        if (other.error != 0) {
-            return Failure(other.error, true);
-        }
-        if (other.got < want) {
+        if (got < want) {
             return Failure(kChangedWhileRead, true);
         }
-        if (std::memcmp(own, other.data, want) != 0) {
-            return {ContentVerdict::Different};
+        if (std::memcmp(buffers, buffers + chunk_, want) != 0) {
+            return ContentComparison{ContentVerdict::Different};
         }
-        offset += want;
-        if (watcher && !watcher->Compared(want)) {
-            return Failure(ECANCELED, false);
+        return std::nullopt;
+    }
+
+    // The first outcome found stands; the other thread stops at its next chunk.
+    void Settle(const ContentComparison& found) {
+        std::lock_guard lock(mutex_);
+        if (!settled_.exchange(true)) {
+            outcome_ = found;
         }
     }
-    return {ContentVerdict::Same};
+
+    bool Tell(ContentWatcher& watcher) {
+        const std::uint64_t compared = compared_.load(std::memory_order_relaxed);
+        const std::uint64_t news = compared - told_;
+        told_ = compared;
+        return news == 0 || watcher.Compared(news);
+    }
+
+    const int first_, second_;
+    const std::uint64_t size_;
+    const std::size_t chunk_;
+    std::atomic<std::uint64_t> next_ = 0;      // the next chunk to take
+    std::atomic<std::uint64_t> compared_ = 0;  // bytes of each file found the same so far
+    std::uint64_t told_ = 0;                   // of those, told to the watcher
+    std::atomic<bool> settled_ = false;
+    std::mutex mutex_;
+    ContentComparison outcome_{ContentVerdict::Same};
+};
+
+// Reads and compares both files to `size`, a large file on two threads where one can be had.
+ContentComparison CompareOpened(int first, int second, std::uint64_t size,
+                                ContentWatcher* watcher) {
+    const bool helped = size >= kHelpedFrom;
+    // Two buffers of a chunk for each thread: one for each file.
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, kChunk));
+    if (chunk == 0) {
+        return {ContentVerdict::Same};  // two empty files
+    }
+    const std::unique_ptr<char[]> buffers = Buffer(2 * chunk * (helped ? 2 : 1));
+    if (!buffers) {
+        return Failure(ENOMEM, false);
+    }
+    ChunkedComparison comparison(first, second, size, chunk);
+    std::optional<std::jthread> helper;
+    if (helped) {
+        try {
+            helper.emplace([&] { comparison.Work(buffers.get() + 2 * chunk, nullptr); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): this one compares every chunk.
+        }
+    }
+    comparison.Work(buffers.get(), watcher);
+    helper.reset();  // joined: its last chunk is done
+    return comparison.Finish(watcher);
 }
 
 }  // namespace

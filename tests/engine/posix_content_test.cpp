@@ -79,8 +79,8 @@ protected:
     OpenFolder p, s;
 };
 
-// A difference anywhere is found, and the comparison stops there: at the first byte, the
-// last, on either side of every read size a file system would choose.
+// A difference anywhere is found: at the first byte, the last, on either side of every read
+// size a file system would choose.
 TEST_F(PosixContent, FindsADifferenceWherever) {
     const std::uint64_t size = 3 * kMiB + 17;
     const std::string same = Pattern(size);
@@ -95,7 +95,7 @@ TEST_F(PosixContent, FindsADifferenceWherever) {
         Watcher watcher;
         const ContentComparison found = Compare("f", size, &watcher);
         EXPECT_EQ(found.verdict, ContentVerdict::Different);
-        EXPECT_LE(watcher.told, at);  // nothing past the difference is counted as compared
+        EXPECT_LT(watcher.told, size);  // the stretch that differs is never counted as compared
     }
 }
 
