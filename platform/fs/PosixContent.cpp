@@ -23,12 +23,13 @@
 namespace parvex::fs {
 namespace {
 
-// One read of each file at a time. Measured on 4 MiB and 1 GiB files from the page cache
-// (bench/ContentBench.cpp): smaller reads cost more calls, larger ones fall out of the
-// core's cache before memcmp reads them back.
+// One read of each file at a time. On 4 MiB and 1 GiB files from the page cache
+// (bench/ContentBench.cpp, two cores) reads of 64 KiB to 1 MiB came within 8% of each other,
+// 128 KiB the quickest; two buffers of it per thread stay in a core's cache.
 constexpr std::size_t kChunk = std::size_t{128} << 10;
-// Files from this size on are compared by two threads; below it a thread costs more than the
-// half of the reads it would take over.
+// Files from this size on are compared by two threads: on 4 MiB files that took 0.6 of the
+// time of one thread. Below it, starting a thread would cost about as much as it saves (a
+// guess, not measured).
 constexpr std::uint64_t kHelpedFrom = std::uint64_t{1} << 20;
 
 std::unique_ptr<char[]> Buffer(std::size_t size) {
