@@ -27,10 +27,11 @@ namespace {
 // (bench/ContentBench.cpp, two cores) reads of 64 KiB to 1 MiB came within 8% of each other,
 // 128 KiB the quickest; two buffers of it per thread stay in a core's cache.
 constexpr std::size_t kChunk = std::size_t{128} << 10;
-// Files from this size on are compared by two threads: on 4 MiB files that took 0.6 of the
-// time of one thread. Below it, starting a thread would cost about as much as it saves (a
-// guess, not measured).
-constexpr std::uint64_t kHelpedFrom = std::uint64_t{1} << 20;
+// Files from this size on are compared by two threads. From the page cache, on an idle
+// machine of two cores, two threads took 1.0 of the time of one on 512 KiB files, 0.77 on
+// 1 MiB, 0.65 on 2 MiB and 0.6 on 4 MiB; with the other core busy, 1.2 on 1 MiB, about 1.0
+// on 2 MiB and 0.6 on 4 MiB (the helper's last chunk is waited for).
+constexpr std::uint64_t kHelpedFrom = std::uint64_t{2} << 20;
 
 std::unique_ptr<char[]> Buffer(std::size_t size) {
     return std::unique_ptr<char[]>(new (std::nothrow) char[size]);
