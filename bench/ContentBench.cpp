@@ -1,8 +1,12 @@
 // Times the comparison of file contents (FileSystem::CompareFiles) beside diff -rq and cmp on
-// the same data, from the page cache.
+// the same data, from the page cache; with --cold, the 256 pairs from the disk beside cat of
+// every file of both folders (reading both trees once).
 //
-//   parvex-content-bench FOLDER   (makes two folders of 256 identical files of 4 MiB and one
-//                                  identical pair of 1 GiB there, and keeps them for next time)
+//   parvex-content-bench FOLDER [--cold]
+//
+// Makes two folders of 256 identical files of 4 MiB and one identical pair of 1 GiB in FOLDER,
+// and keeps them for next time. --cold drops only these files from the page cache before
+// each run, so whatever else the machine caches stays.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -53,18 +57,25 @@ void WriteFile(const std::string& path, std::uint64_t size, unsigned seed) {
     close(fd);
 }
 
-// Runs a program with its arguments, no shell between; fails unless it says "same".
-void Run(std::vector<std::string> args) {
+// Runs a program with its arguments, no shell between, its output to `output` when given;
+// fails unless it says "same".
+void Run(std::vector<std::string> args, const char* output = nullptr) {
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY, 0);
+    }
     pid_t pid;
     int status = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         waitpid(pid, &status, 0);
     }
+    posix_spawn_file_actions_destroy(&actions);
     if (status != 0) {
         std::fprintf(stderr, "%s did not find the files the same\n", argv[0]);
         std::exit(1);
@@ -95,11 +106,24 @@ void CompareAll(const std::string& first, const std::vector<std::string>& firstN
     files.Close(b);
 }
 
+// Drops the files' pages from the page cache (written back first, or they would stay).
+void Evict(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0 || fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+        close(fd);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: parvex-content-bench FOLDER\n");
+    const bool cold = argc == 3 && std::string(argv[2]) == "--cold";
+    if (argc != 2 && !cold) {
+        std::fprintf(stderr, "usage: parvex-content-bench FOLDER [--cold]\n");
         return 2;
     }
     const std::string base = argv[1];
@@ -124,6 +148,29 @@ int main(int argc, char** argv) {
         CompareAll(large, {"a"}, large, {"b"}, kLarge);
     };
     const std::function<void()> cmpLarge = [&] { Run({"cmp", large + "/a", large + "/b"}); };
+
+    if (cold) {
+        std::vector<std::string> paths;
+        for (const std::string& folder : {left, right}) {
+            for (const std::string& name : names) {
+                paths.push_back(folder + "/" + name);
+            }
+        }
+        std::vector<std::string> catAll = {"cat"};
+        catAll.insert(catAll.end(), paths.begin(), paths.end());
+        const std::function<void()> catBoth = [&] { Run(catAll, "/dev/null"); };
+        std::vector<double> times[2];
+        for (int run = 0; run < 5; ++run) {
+            const bool parvexFirst = run % 2 == 0;
+            for (const bool parvex : {parvexFirst, !parvexFirst}) {
+                Evict(paths);
+                times[parvex].push_back(Seconds(parvex ? parvexSmall : catBoth));
+            }
+        }
+        std::printf("256 pairs of 4 MiB, cold:  parvex %.3f s, cat of both %.3f s, ratio %.2f\n",
+                    Median(times[1]), Median(times[0]), Median(times[1]) / Median(times[0]));
+        return 0;
+    }
     // Warm: every file read once before anything is timed.
     diffSmall();
     cmpLarge();
