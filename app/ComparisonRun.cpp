@@ -6,20 +6,19 @@ namespace parvex {
 
 ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
                              std::string secondaryRoot, std::vector<std::string> ignoreList,
-                             std::optional<RootNesting> nesting, QObject* parent)
+                             ScanOptions options, QObject* parent)
     : QObject(parent),
       primaryRoot_(std::move(primaryRoot)),
       secondaryRoot_(std::move(secondaryRoot)) {
     thread_ = std::jthread(
-        [this, &fileSystem, ignoreList = std::move(ignoreList), nesting = std::move(nesting)] {
-            ScanOptions options;
-            options.progress = &progress_;
-            options.nesting = nesting;
+        [this, &fileSystem, ignoreList = std::move(ignoreList), options = std::move(options)] {
+            ScanOptions runOptions = options;
+            runOptions.progress = &progress_;
             try {
                 outcome_.result = CompareFolders(
                     primaryRoot_, secondaryRoot_, ignoreList,
                     [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
-                    fileSystem, options);
+                    fileSystem, runOptions);
                 outcome_.end = Outcome::End::Compared;
             } catch (const ComparisonCancelled&) {
                 outcome_ = {Outcome::End::Stopped, {}, {}, {}};

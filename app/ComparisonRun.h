@@ -6,10 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include <optional>
-
 #include "engine/Compare.h"
-#include "engine/RootNesting.h"
 #include "engine/RunProgress.h"
 
 namespace parvex {
@@ -28,9 +25,10 @@ public:
         QString error;                         // Failed only
     };
 
+    // `options` as the window chose them (nesting, contents); the run sets its own progress.
     ComparisonRun(FileSystem& fileSystem, std::string primaryRoot, std::string secondaryRoot,
-                  std::vector<std::string> ignoreList,
-                  std::optional<RootNesting> nesting = std::nullopt, QObject* parent = nullptr);
+                  std::vector<std::string> ignoreList, ScanOptions options = {},
+                  QObject* parent = nullptr);
     ~ComparisonRun() override;
 
     void Stop() { progress_.Cancel(); }

@@ -9,8 +9,7 @@ namespace parvex {
 
 DifferenceRecord::DifferenceRecord(const Difference& difference)
     : path_(new char[difference.path.size()]),
-      first_(difference.kind == DifferenceKind::SizeDiffers ? difference.primarySize
-                                                            : difference.files),
+      first_(CarriesSizes(difference.kind) ? difference.primarySize : difference.files),
       second_(difference.secondarySize),
       pathLength_(static_cast<std::uint32_t>(difference.path.size())),
       side_(difference.side),
@@ -20,7 +19,7 @@ DifferenceRecord::DifferenceRecord(const Difference& difference)
 
 Difference DifferenceRecord::Get() const {
     Difference difference{side_, kind_, 0, std::string(path_.get(), pathLength_)};
-    if (kind_ == DifferenceKind::SizeDiffers) {
+    if (CarriesSizes(kind_)) {
         difference.primarySize = first_;
         difference.secondarySize = second_;
     } else {

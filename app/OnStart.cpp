@@ -3,6 +3,7 @@
 // and nothing that feeds the run can be changed.
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -65,8 +66,11 @@ void CParvexDlg::StartRun() {
             (inPrimary ? "Primary" : "Secondary") + " root, as " + QuotedPath(nesting->innerPath) +
             ". It is left out of the " + (inPrimary ? "Primary" : "Secondary") + " side."));
     }
+    ScanOptions options;
+    options.nesting = nesting;
+    options.compareContents = m_compareContents;
     m_run = std::make_unique<ComparisonRun>(*m_fileSystem, primaryRoot, secondaryRoot,
-                                            std::move(ignoreList), nesting);
+                                            std::move(ignoreList), std::move(options));
     connect(m_run.get(), &ComparisonRun::Finished, this, &CParvexDlg::OnRunFinished);
     m_runClock.start();
     SetRunning(true);
@@ -84,7 +88,7 @@ void CParvexDlg::ShowProgress() {
     RunProgress& progress = m_run->Progress();
     const QString folder = ToVisible(progress.Folder());
     progress.RequestFolder();
-    const QString text =
+    QString text =
         progress.Cancelled()
             ? tr("Stopping...")
             : tr("Comparing... %1 s\nPrimary: %2 entries read, Secondary: %3 entries read\n%4")
@@ -92,6 +96,13 @@ void CParvexDlg::ShowProgress() {
                   .arg(progress.Entries(RunProgress::kPrimary))
                   .arg(progress.Entries(RunProgress::kSecondary))
                   .arg(folder);
+    // Once files are compared byte for byte, the bytes say how far it is.
+    if (const std::uint64_t total = progress.ContentTotal(); total > 0 && !progress.Cancelled()) {
+        const QLocale locale;
+        text += tr("\nComparing contents: %1 of %2")
+                    .arg(locale.formattedDataSize(static_cast<qint64>(progress.ContentCompared())))
+                    .arg(locale.formattedDataSize(static_cast<qint64>(total)));
+    }
     m_resultsList.GetView()->SetEmptyText(text);
 }
 

@@ -48,6 +48,9 @@ BOOL CParvexDlg::OnInitDialog() {
             pSysMenu->AppendMenu(MF_SEPARATOR);
             pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
         }
+        // Checked when START is to compare the bytes of files of one size; StartUp sets it.
+        pSysMenu->AppendMenu(MF_STRING, IDM_COMPARE_CONTENTS,
+                             LoadStringResource(IDS_COMPARE_CONTENTS));
     }
     SetIcon(m_hIcon, TRUE);
 
@@ -63,6 +66,14 @@ BOOL CParvexDlg::OnInitDialog() {
     new RootDrop(*this,
                  *m_fileSystem);  // folders dropped onto a root's edit box or "Pick..." button
     return TRUE;
+}
+
+void CParvexDlg::SetCompareContents(bool compareContents) {
+    m_compareContents = compareContents;
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+        pSysMenu->CheckMenuItem(IDM_COMPARE_CONTENTS,
+                                MF_BYCOMMAND | (compareContents ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 // Enter in a root's edit box means "go": it runs START instead of ending the program.
@@ -88,6 +99,9 @@ void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if ((nID & 0xFFF0) == IDM_COMPARE_CONTENTS) {
+        SetCompareContents(!m_compareContents);  // for the next START; a run goes on as it began
+        SaveCompareContents();
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }

@@ -29,6 +29,7 @@ public:
     CString m_primaryRoot;  // empty until the command line or the remembered roots fill it
     CString m_secondaryRoot;
     CStringList m_ignoreList;
+    bool m_compareContents = false;  // the system menu's check mark; read by START
 
     // Where Explore sends its folders; the desktop's file manager unless a test says otherwise.
     void SetShell(Shell& shell) { m_shell = &shell; }
@@ -61,6 +62,9 @@ public:
     void ApplyStartUp();
     void SaveSettings();
     void SaveIgnoreList();
+    void SaveCompareContents();
+    // Sets whether START compares contents, with the menu item's check mark.
+    void SetCompareContents(bool compareContents);
 
 protected:
     BOOL OnInitDialog() override;

@@ -13,6 +13,7 @@ const char* const kPrimaryKey = "Roots/Primary";
 const char* const kSecondaryKey = "Roots/Secondary";
 const char* const kIgnoreKey = "Ignore/Names";
 const char* const kPositionKey = "Window/Position";
+const char* const kCompareContentsKey = "Compare/Contents";
 
 // Only unreserved characters, '%' and the separators below are ever written, so the INI
 // format quotes and escapes nothing and every byte comes back.
@@ -97,6 +98,10 @@ Remembered Settings::Load() const {
     if (const auto text = Text(settings, kPositionKey)) {
         remembered.position = ParsePosition(*text);
     }
+    // Only what SaveCompareContents writes turns it on; anything else leaves it off.
+    if (const auto text = Text(settings, kCompareContentsKey)) {
+        remembered.compareContents = *text == QLatin1String("true");
+    }
     return remembered;
 }
 
@@ -120,6 +125,12 @@ bool Settings::SaveIgnoreList(const CStringList& ignoreList) const {
 bool Settings::SavePosition(const QPoint& position) const {
     QSettings settings(path_, QSettings::IniFormat);
     settings.setValue(kPositionKey, QString("%1 %2").arg(position.x()).arg(position.y()));
+    return Written(settings);
+}
+
+bool Settings::SaveCompareContents(bool compareContents) const {
+    QSettings settings(path_, QSettings::IniFormat);
+    settings.setValue(kCompareContentsKey, compareContents ? "true" : "false");
     return Written(settings);
 }
 

@@ -14,9 +14,11 @@ struct Remembered {
     CString secondaryRoot;
     CStringList ignoreList;          // kDefaultIgnoredName until the user changes it
     std::optional<QPoint> position;  // the window's top-left corner on the desktop
+    bool compareContents = false;    // START compares the bytes of files of one size
 };
 
-// The INI file where Parvex remembers its roots, its ignore list and the window's position.
+// The INI file where Parvex remembers its roots, its ignore list, the window's position and
+// whether contents are compared.
 // Names are kept as their percent-encoded bytes, so one that is not UTF-8 comes back exactly;
 // a file that is missing, unreadable or not as written here gives the defaults for what it
 // spoils, never a failure.
@@ -35,6 +37,7 @@ public:
     bool SaveRoots(const CString& primaryRoot, const CString& secondaryRoot) const;
     bool SaveIgnoreList(const CStringList& ignoreList) const;
     bool SavePosition(const QPoint& position) const;
+    bool SaveCompareContents(bool compareContents) const;
 
 private:
     QString path_;

@@ -1,7 +1,7 @@
 // Start-up: each root given on the command line, else the one of the last run, else empty;
-// the ignore list and the window's place of the last run. What is remembered is saved when
-// START begins, when the ignore editor closes with OK and, for the place, when the window
-// closes.
+// the ignore list, the window's place and whether contents are compared, as last time. What
+// is remembered is saved when START begins, when the ignore editor closes with OK, when the
+// menu item for contents is chosen and, for the place, when the window closes.
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +41,7 @@ void CParvexDlg::ApplyStartUp() {
         m_primaryRoot = remembered.primaryRoot;
         m_secondaryRoot = remembered.secondaryRoot;
         m_ignoreList = remembered.ignoreList;
+        SetCompareContents(remembered.compareContents);
         if (remembered.position && PlacesWindows() && Reachable(*remembered.position, size())) {
             move(*remembered.position);
         }
@@ -70,6 +71,12 @@ void CParvexDlg::SaveSettings() {
 void CParvexDlg::SaveIgnoreList() {
     if (const Settings* settings = m_startUp.settings) {
         ComplainUnlessWritten(settings->SaveIgnoreList(m_ignoreList), *settings);
+    }
+}
+
+void CParvexDlg::SaveCompareContents() {
+    if (const Settings* settings = m_startUp.settings) {
+        ComplainUnlessWritten(settings->SaveCompareContents(m_compareContents), *settings);
     }
 }
 

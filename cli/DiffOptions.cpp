@@ -5,12 +5,14 @@
 namespace parvex::cli {
 
 const char* const kUsage =
-    "Usage: parvex-diff [-i NAME]... [--no-default-ignore] [-0] [--progress] PRIMARY SECONDARY\n"
+    "Usage: parvex-diff [-i NAME]... [--no-default-ignore] [--content] [-0] [--progress]\n"
+    "                   PRIMARY SECONDARY\n"
     "Lists every file or folder that exists below one root only, and every file\n"
-    "whose size differs between the two roots.\n"
+    "whose size differs between the two roots (with --content, whose bytes too).\n"
     "\n"
     "  -i NAME              also skip entries named exactly NAME (repeatable)\n"
     "  --no-default-ignore  do not skip \"Thumbs.db\"\n"
+    "  --content            also compare the bytes of every pair of files of one size\n"
     "  -0                   end the code and the path with NUL, not TAB and newline\n"
     "  --progress           show the entries read so far on standard error, when it is a\n"
     "                       terminal\n"
@@ -20,6 +22,7 @@ const char* const kUsage =
     "Names beginning with a full stop are always skipped. Each difference is one line,\n"
     "CODE<TAB>PATH, with PATH relative to the roots and CODE one of:\n"
     "  RS     a file on both sides, sizes differ\n"
+    "  RC     a file on both sides, same size, different bytes (with --content)\n"
     "  RK     a file on one side, a folder on the other (its content follows as usual)\n"
     "  RF     a file in PRIMARY only      RD<n>  a folder in PRIMARY only, n files inside\n"
     "  LF     a file in SECONDARY only    LD<n>  a folder in SECONDARY only, n files inside\n"
@@ -53,6 +56,8 @@ std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args
             options.nulTerminated = true;
         } else if (arg == "--progress") {
             options.progress = true;
+        } else if (arg == "--content") {
+            options.compareContents = true;
         } else if (arg == "-i") {
             if (i + 1 == args.size()) {
                 error = "option -i needs a NAME";

@@ -18,6 +18,7 @@ struct DiffOptions {
     std::vector<std::string> ignoreList;  // "Thumbs.db" first unless --no-default-ignore
     bool nulTerminated = false;           // -0
     bool progress = false;                // --progress
+    bool compareContents = false;         // --content
     std::string primaryRoot;
     std::string secondaryRoot;
 };

@@ -7,6 +7,8 @@ std::string DifferenceCode(const Difference& difference) {
     switch (difference.kind) {
         case DifferenceKind::SizeDiffers:
             return code + 'S';
+        case DifferenceKind::ContentDiffers:
+            return code + 'C';
         case DifferenceKind::MissingFile:
             return code + 'F';
         case DifferenceKind::MissingFolder:

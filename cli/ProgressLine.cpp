@@ -39,7 +39,14 @@ void ProgressLine::Run() {
                       "Primary: %" PRIu64 ", Secondary: %" PRIu64 " entries read, %llds ",
                       progress_.Entries(RunProgress::kPrimary),
                       progress_.Entries(RunProgress::kSecondary), static_cast<long long>(seconds));
-        const std::string prefix = counts;
+        std::string prefix = counts;
+        if (const std::uint64_t total = progress_.ContentTotal(); total > 0) {
+            constexpr double kMiB = 1024.0 * 1024.0;
+            std::snprintf(counts, sizeof counts, "contents: %.1f of %.1f MiB ",
+                          static_cast<double>(progress_.ContentCompared()) / kMiB,
+                          static_cast<double>(total) / kMiB);
+            prefix += counts;
+        }
         std::string line = prefix + folder;
         const std::size_t columns = Columns(terminal_);
         if (DisplayWidth(line) >= columns) {

@@ -10,7 +10,8 @@
 namespace parvex::cli {
 
 // One line on a terminal, rewritten five times a second while a comparison runs: the entries
-// each side has read, the time so far and the folder being read. Stop clears it, so what
+// each side has read, the time so far, the bytes of contents compared when they are, and the
+// folder being read. Stop clears it, so what
 // follows starts on a clean line.
 class ProgressLine {
 public:

@@ -71,6 +71,7 @@ int Compare(const cli::DiffOptions& options) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ScanOptions scanOptions;
     scanOptions.progress = &progress;
+    scanOptions.compareContents = options.compareContents;
     // A root inside the other is left out of the outer one's scan, and the user is told.
     scanOptions.nesting = FindRootNesting(options.primaryRoot, options.secondaryRoot);
     if (const std::optional<RootNesting>& nesting = scanOptions.nesting) {

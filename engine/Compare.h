@@ -21,7 +21,16 @@ enum class DifferenceKind : std::uint8_t {
     // side, named for what the Primary side has); the folder's content is reported as usual.
     FileFacingFolder,
     FolderFacingFile,
+    // A file on both sides, of one size, whose bytes differ (reported on the Primary side);
+    // only when contents are compared (ScanOptions::compareContents).
+    ContentDiffers,
 };
+
+// The kinds that carry the sizes the comparison saw, so that a copy replaces only what was
+// compared.
+inline bool CarriesSizes(DifferenceKind kind) {
+    return kind == DifferenceKind::SizeDiffers || kind == DifferenceKind::ContentDiffers;
+}
 
 // One entry of the difference list. `path` is the entry's path below its root, names joined
 // by '/', with no leading separator.
@@ -30,8 +39,7 @@ struct Difference {
     DifferenceKind kind = DifferenceKind::MissingFile;
     FileCount files = 0;  // MissingFolder only
     std::string path;
-    // SizeDiffers only: the sizes the comparison saw, so that a copy replaces only what was
-    // compared.
+    // SizeDiffers and ContentDiffers only (CarriesSizes): the sizes the comparison saw.
     std::uint64_t primarySize = 0;
     std::uint64_t secondarySize = 0;
     friend bool operator==(const Difference&, const Difference&) = default;

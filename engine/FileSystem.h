@@ -92,6 +92,8 @@ enum class Links { Follow, Refuse };
 inline constexpr int kNotRegularFile = 0x10000;          // a pipe, socket or device: never read
 inline constexpr int kChangedSinceComparison = 0x10001;  // the destination is not what was seen
 inline constexpr int kLinkInTheWay = 0x10002;  // a symbolic link stands where a copy would go
+// A file compared by content did not keep the size the walk saw, or was written while read.
+inline constexpr int kChangedWhileRead = 0x10003;
 
 // Watches a file copy: told of the bytes as they are written, asked whether to go on.
 class CopyWatcher {
@@ -112,10 +114,36 @@ struct FileCopy {
     CopyWatcher* watcher = nullptr;  // non-owning; may be null
 };
 
+// What comparing the contents of two files found.
+enum class ContentVerdict : std::uint8_t {
+    Same,
+    Different,
+    Failed,  // neither same nor different: one file could not be read to its end as it was
+};
+
+struct ContentComparison {
+    ContentVerdict verdict = ContentVerdict::Failed;
+    // Failed only: an errno value, kNotRegularFile, kChangedWhileRead, or ECANCELED when the
+    // watcher stopped it; and whether it is the second file's failure (else the first's).
+    int error = 0;
+    bool inSecond = false;
+};
+
+// Watches a content comparison: told of the bytes compared (of one file; the other has as
+// many), asked whether to go on. Called on the comparing thread only.
+class ContentWatcher {
+public:
+    // False stops the comparison, which then fails with ECANCELED.
+    virtual bool Compared(std::uint64_t bytes) = 0;
+
+protected:
+    ~ContentWatcher() = default;
+};
+
 // Everything the engine asks of the file system: listing folders one level at a time for the
-// scan, and making folders and copying files for a folder copy. Every operation works relative
-// to an open folder, so no path length limit applies, and returns 0 or an errno value.
-// Implementations must allow concurrent use from several threads.
+// scan, comparing the contents of files, and making folders and copying files for a folder copy.
+// Every operation works relative to an open folder, so no path length limit applies, and returns 0
+// or an errno value. Implementations must allow concurrent use from several threads.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -144,6 +172,18 @@ public:
     // How many folders the engine may keep open at once, all its walks together, leaving a few
     // descriptors for everything else the process opens meanwhile. Asked once per walk.
     virtual std::size_t OpenFolderLimit() = 0;
+
+    // Compares the regular file `firstName` of `firstFolder` with `secondName` of
+    // `secondFolder`, links followed, byte for byte, stopping at the first difference. `size`
+    // is the size the walk saw on both sides: a file of another size, or one that changes
+    // while it is read, fails with kChangedWhileRead. Never reads anything but a regular file
+    // (a pipe or device fails at once with kNotRegularFile) and changes nothing, not even the
+    // time a file was last read where the file system lets that be kept. `watcher` may be null.
+    virtual ContentComparison CompareFiles(const OpenFolder& firstFolder,
+                                           std::string_view firstName,
+                                           const OpenFolder& secondFolder,
+                                           std::string_view secondName, std::uint64_t size,
+                                           ContentWatcher* watcher) = 0;
 
     // Creates the folder `name` inside `parent`; EEXIST when something has that name.
     virtual int MakeFolder(const OpenFolder& parent, std::string_view name) = 0;

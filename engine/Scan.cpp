@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/ContentCheck.h"
+
 namespace parvex {
 
 std::string FailureMessage(const ListingFailure& failure, std::string_view quotedPath) {
@@ -16,6 +18,8 @@ std::string FailureMessage(const ListingFailure& failure, std::string_view quote
         case FailureKind::AlreadyEntered:
             return "not entering " + path +
                    ": a link inside a linked folder leads to a folder already entered that way";
+        case FailureKind::CannotRead:
+            return "cannot read " + path + ": " + ReadFailureReason(failure.error);
     }
     return "cannot list " + path + ": " + std::strerror(failure.error);
 }

@@ -23,6 +23,9 @@ enum class FailureKind : std::uint8_t {
     // A symbolic link below a folder reached through a link leads to a folder that the scan
     // already entered that way: not entered again (ELOOP). See CompareFolders.
     AlreadyEntered,
+    // A file whose content could not be compared; `folder` is the file's path. Neither a
+    // difference nor a sign of sameness.
+    CannotRead,
 };
 
 // Something the scan could not read: the path as the scan formed it, root + separator +
@@ -34,8 +37,8 @@ struct ListingFailure {
 };
 
 // One failure in words, for a person: "cannot list PATH: REASON", "not entering PATH: it
-// contains itself (folder cycle)", ... `quotedPath` is the failure's path as the caller quotes
-// it for where the line goes (a terminal, a window).
+// contains itself (folder cycle)", "cannot read PATH: REASON", ... `quotedPath` is the failure's
+// path as the caller quotes it for where the line goes (a terminal, a window).
 std::string FailureMessage(const ListingFailure& failure, std::string_view quotedPath);
 
 struct ScanOptions {
@@ -62,6 +65,9 @@ struct ScanOptions {
     // Which root lies inside the other, if one does: the inner root is left out of the outer
     // root's side as if it were not there.
     std::optional<RootNesting> nesting;
+    // Compare the bytes of every pair of files of one size (ContentDiffers, CannotRead);
+    // without it the contents are never read.
+    bool compareContents = false;
 
     static constexpr std::size_t kDefaultListingThreads = 64;
     static constexpr std::size_t kDefaultReadAhead = 128;

@@ -79,6 +79,8 @@ CString LoadStringResource(UINT id) {
     switch (id) {
         case IDS_ABOUTBOX:
             return "&About Parvex...";
+        case IDS_COMPARE_CONTENTS:
+            return "Compare &contents of same-size files";
         default:
             return {};
     }

@@ -4,6 +4,7 @@
 
 // Strings.
 #define IDS_ABOUTBOX 101
+#define IDS_COMPARE_CONTENTS 102
 
 // Controls of the main dialog.
 #define IDC_RESULTS 1000
@@ -24,5 +25,7 @@
 #define IDC_CANCEL_BUTTON 1014
 #define IDC_OK_BUTTON 1015
 
-// The About item of the system menu.
+// Items of the system menu: the About box, and whether START compares the contents of files
+// of one size.
 #define IDM_ABOUTBOX 0x0010
+#define IDM_COMPARE_CONTENTS 0x0020

@@ -28,9 +28,12 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
     // A root that fails is its side's first and only failure, and Primary failures come first.
     const ListingFailure* primaryRootFailure = nullptr;
     const ListingFailure* secondaryRootFailure = nullptr;
-    std::vector<const ListingFailure*> folders;
+    std::vector<const ListingFailure*> folders, unread;
     for (const ListingFailure& failure : failures) {
-        if (!primaryRootFailure && &failure == &failures.front() && failure.folder == primaryRoot) {
+        if (failure.kind == FailureKind::CannotRead) {
+            unread.push_back(&failure);
+        } else if (!primaryRootFailure && &failure == &failures.front() &&
+                   failure.folder == primaryRoot) {
             primaryRootFailure = &failure;
         } else if (!secondaryRootFailure && failure.folder == secondaryRoot) {
             secondaryRootFailure = &failure;
@@ -40,6 +43,14 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
     }
 
     std::string text;
+    const auto list = [&](const std::vector<const ListingFailure*>& listed) {
+        for (std::size_t i = 0; i < listed.size() && i < shown; ++i) {
+            text += "    " + DescribeFailure(*listed[i]) + "\n";
+        }
+        if (listed.size() > shown) {
+            text += "    and " + std::to_string(listed.size() - shown) + " more.\n";
+        }
+    };
     const auto root = [&](const char* side, const ListingFailure* failure) {
         if (failure && failure->folder.empty()) {
             text += std::string("No ") + side + " folder given.\n";
@@ -69,13 +80,19 @@ std::string DescribeFailures(const std::vector<ListingFailure>& failures,
         text += onlyFolders ? (folders.size() == 1 ? std::string("1 folder could not be read:\n")
                                                    : count + " folders could not be read:\n")
                             : count + " folders or files could not be read or entered:\n";
-        for (std::size_t i = 0; i < folders.size() && i < shown; ++i) {
-            text += "    " + DescribeFailure(*folders[i]) + "\n";
+        list(folders);
+        text += "What could not be read is shown as missing on the other side.\n";
+    }
+    // Files whose contents could not be compared are neither shown nor taken as identical.
+    if (!unread.empty()) {
+        if (!text.empty()) {
+            text += '\n';
         }
-        if (folders.size() > shown) {
-            text += "    and " + std::to_string(folders.size() - shown) + " more.\n";
-        }
-        text += "What could not be read is shown as missing on the other side.";
+        text += unread.size() == 1
+                    ? std::string("1 file could not be read, so its contents were not compared:\n")
+                    : std::to_string(unread.size()) +
+                          " files could not be read, so their contents were not compared:\n";
+        list(unread);
     }
     while (!text.empty() && text.back() == '\n') {
         text.pop_back();

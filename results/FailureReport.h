@@ -11,7 +11,8 @@ namespace parvex {
 // What the window tells the user after a run in which folders could not be listed, in
 // words: a root that could not be opened is named as such, then the first few folders with
 // the system's reason and the total, and what that means for the rows. Empty when nothing
-// failed. `failures` come Primary first, as the comparison delivers them.
+// failed; files whose contents could not be compared are listed apart. `failures` come
+// Primary first, as the comparison delivers them.
 std::string DescribeFailures(const std::vector<ListingFailure>& failures,
                              const std::string& primaryRoot, const std::string& secondaryRoot,
                              std::size_t shown = 5);

@@ -14,6 +14,8 @@ std::string DifferenceMessage(const Difference& difference) {
             return "!! Exists, a folder on the other side";
         case DifferenceKind::FolderFacingFile:
             return "!! Exists, a file on the other side";
+        case DifferenceKind::ContentDiffers:
+            return "!! Exists, different content";
         case DifferenceKind::SizeDiffers:
             break;
     }
@@ -35,7 +37,7 @@ std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::str
     CopyRequest request{fromSecondary ? secondaryRoot : primaryRoot,
                         fromSecondary ? primaryRoot : secondaryRoot, difference.path};
     request.folder = difference.kind == DifferenceKind::MissingFolder;
-    if (difference.kind == DifferenceKind::SizeDiffers) {
+    if (CarriesSizes(difference.kind)) {
         request.mode = CopyMode::Replace;
         request.replacedSize = difference.secondarySize;
     }

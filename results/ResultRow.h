@@ -16,7 +16,7 @@ namespace parvex {
 // The value kept with every row: the side that holds the entry, which is also the column
 // holding the row's path (the other column holds the message).
 enum RowSide : int {
-    kPrimarySide = 0,    // missing on the Secondary side, or a file of another size
+    kPrimarySide = 0,    // missing on the Secondary side, or a file of another size or content
     kSecondarySide = 1,  // on the Secondary side only
 };
 
@@ -34,7 +34,8 @@ inline int MessageColumn(RowSide side) {
     return 1 - side;
 }
 
-// "!! File missing", "!! Exists, different size" or "!! Folder missing (contains N items)".
+// "!! File missing", "!! Exists, different size", "!! Exists, different content",
+// "!! Folder missing (contains N items)", ...
 std::string DifferenceMessage(const Difference& difference);
 
 // A root, one separator, a path below it; nothing normalised, so a root ending in '/' gives
@@ -43,9 +44,9 @@ std::string JoinRoot(const std::string& root, const std::string& path);
 
 // What Copy does with a row: bring its entry from the side that holds it to the other,
 // between the roots that the row's run compared. Decided from the difference itself, never
-// from the row's text: only a file of another size is replaced, and only while it still has
-// the size the run saw. Null when a root is empty (joined, it would name the file system's
-// own root) and for a file facing a folder, which Copy refuses (RefuseCopy).
+// from the row's text: only a file of another size or other content is replaced, and only
+// while it still has the size the run saw. Null when a root is empty (joined, it would name the
+// file system's own root) and for a file facing a folder, which Copy refuses (RefuseCopy).
 std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::string& primaryRoot,
                                     const std::string& secondaryRoot);
 

@@ -10,7 +10,8 @@ namespace parvex::fs {
 // and a link that leads nowhere is a file with the link's own size. An entry whose stat fails
 // is reported, not delivered; a folder that can be read but not searched delivers nothing. Files
 // are copied under a temporary name beside the destination and renamed into place when
-// complete (PosixCopy.cpp).
+// complete (PosixCopy.cpp). Contents are compared in large reads, the second file read by a
+// thread of its own while the first is compared (PosixContent.cpp).
 class PosixFileSystem final : public FileSystem {
 public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;
@@ -24,6 +25,9 @@ public:
     void Close(OpenFolder& folder) override;
     // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
     std::size_t OpenFolderLimit() override;
+    ContentComparison CompareFiles(const OpenFolder& firstFolder, std::string_view firstName,
+                                   const OpenFolder& secondFolder, std::string_view secondName,
+                                   std::uint64_t size, ContentWatcher* watcher) override;
 
     int MakeFolder(const OpenFolder& parent, std::string_view name) override;
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,

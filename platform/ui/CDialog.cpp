@@ -88,6 +88,17 @@ BOOL CMenu::AppendMenu(UINT nFlags, UINT nIDNewItem, const CString& text) {
     return TRUE;
 }
 
+DWORD CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) {
+    for (Item& item : items_) {
+        if (!(item.flags & MF_SEPARATOR) && item.id == nIDCheckItem) {
+            const DWORD previous = item.flags & MF_CHECKED;
+            item.flags = (item.flags & ~MF_CHECKED) | (nCheck & MF_CHECKED);
+            return previous;
+        }
+    }
+    return static_cast<DWORD>(-1);
+}
+
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), template_(dialogTemplate), units_(UnitsOf(font())) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -264,7 +275,12 @@ void CDialog::ShowSystemMenu(const QPoint& globalPosition) {
         if (item.flags & MF_SEPARATOR) {
             menu.addSeparator();
         } else {
-            menu.addAction(item.text)->setData(item.id);
+            QAction* action = menu.addAction(item.text);
+            action->setData(item.id);
+            if (item.flags & MF_CHECKED) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
         }
     }
     if (QAction* chosen = menu.exec(globalPosition)) {

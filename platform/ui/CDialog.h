@@ -44,6 +44,9 @@ struct MSG {
 class CMenu {
 public:
     BOOL AppendMenu(UINT nFlags, UINT nIDNewItem = 0, const CString& text = {});
+    // Sets or clears the check mark of the item `nIDCheckItem` (MF_BYCOMMAND); returns its
+    // previous state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no such item.
+    DWORD CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
 
 private:
     friend class CDialog;

@@ -59,6 +59,9 @@ constexpr WPARAM VK_RETURN = 0x0D;
 
 // System menu.
 constexpr UINT MF_STRING = 0x0;
+constexpr UINT MF_BYCOMMAND = 0x0;
+constexpr UINT MF_UNCHECKED = 0x0;
+constexpr UINT MF_CHECKED = 0x8;  // the item is shown with a check mark
 constexpr UINT MF_SEPARATOR = 0x800;
 constexpr UINT SC_CLOSE = 0xF060;
 

@@ -14,6 +14,20 @@ TEST(ParseDiffOptions, RootsAreTakenAsGivenAfterDoubleDash) {
     EXPECT_EQ(options->ignoreList, (std::vector<std::string>{"Thumbs.db", "x"}));
 }
 
+TEST(ParseDiffOptions, ContentsAreComparedOnlyWhenAsked) {
+    std::string error;
+    EXPECT_FALSE(ParseDiffOptions({"p", "s"}, error)->compareContents);
+    const auto asked = ParseDiffOptions({"--content", "p", "s"}, error);
+    ASSERT_TRUE(asked) << error;
+    EXPECT_TRUE(asked->compareContents);
+    EXPECT_EQ(asked->primaryRoot, "p");
+    // After "--" it is a folder's name like any other.
+    const auto named = ParseDiffOptions({"--", "--content", "s"}, error);
+    ASSERT_TRUE(named) << error;
+    EXPECT_FALSE(named->compareContents);
+    EXPECT_EQ(named->primaryRoot, "--content");
+}
+
 TEST(ParseDiffOptions, SingleDashIsAFolderName) {
     std::string error;
     const auto options = ParseDiffOptions({"-", "b", "-0"}, error);

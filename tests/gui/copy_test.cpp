@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/fs/PosixFileSystem.h"
+#include "results/ResultRow.h"
 #include "tests/gui/DialogDriver.h"
 #include "tests/support/FaultyFileSystem.h"
 #include "tests/support/Gate.h"
@@ -62,6 +63,38 @@ private slots:
         QCOMPARE(d.Caption(0) + d.Caption(1), captions);  // counts of the last run stay
         QVERIFY(d.messages.shown.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A row of other content (same size) is replaced as one of another size: the Primary
+    // file over the Secondary one, and only while the latter still has the size seen.
+    void differentContentIsReplacedLikeDifferentSize() {
+        TempTree t;
+        t.Write("p/photo.jpg", "primary");
+        t.Write("s/photo.jpg", "rotten!");
+        t.Write("p/since.jpg", "primary");
+        t.Write("s/since.jpg", "rewritten since, longer");
+        Dialog d;
+        ComparisonRun::Outcome outcome;
+        outcome.end = ComparisonRun::Outcome::End::Compared;
+        for (const char* path : {"photo.jpg", "since.jpg"}) {
+            outcome.result.differences.push_back(
+                {Side::Primary, DifferenceKind::ContentDiffers, 0, path, 7, 7});
+        }
+        d.dlg.ShowOutcome(outcome, t / "p", t / "s");
+        QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 1), QString("!! Exists, different content"));
+        QCOMPARE(d.dlg.m_resultsList.GetItemData(0), LPARAM{kPrimarySide});
+
+        d.Select(d.FindRow("photo.jpg"));
+        d.Copy();
+        QCOMPARE(t.Read("s/photo.jpg"), std::string("primary"));
+        QCOMPARE(d.FindRow("photo.jpg"), -1);
+        QVERIFY(d.messages.shown.isEmpty());
+
+        d.Select(d.FindRow("since.jpg"));
+        d.Copy();
+        QCOMPARE(t.Read("s/since.jpg"), std::string("rewritten since, longer"));
+        QVERIFY(d.FindRow("since.jpg") != -1);
+        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
     }
 
     void onlyTheLowestSelectedRowIsCopied() {

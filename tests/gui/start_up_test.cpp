@@ -2,6 +2,7 @@
 // between runs, and where. Every test keeps its settings in a temporary folder.
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -173,6 +174,7 @@ private slots:
                                   ToDisplay(secondary.toStdString())));
         QVERIFY(written.SaveIgnoreList(ignoreList));
         QVERIFY(written.SavePosition({-12, 345}));
+        QVERIFY(written.SaveCompareContents(true));
 
         const Remembered read = Settings(written.Path()).Load();
         QCOMPARE(QByteArray::fromStdString(ToNative(read.primaryRoot)), primary);
@@ -183,6 +185,9 @@ private slots:
         }
         QCOMPARE(names, ignored);
         QCOMPARE(read.position, std::optional<QPoint>(QPoint(-12, 345)));
+        QVERIFY(read.compareContents);
+        QVERIFY(written.SaveCompareContents(false));
+        QVERIFY(!Settings(written.Path()).Load().compareContents);
         QVERIFY(QFile::remove(written.Path()));
     }
 
@@ -200,7 +205,8 @@ private slots:
         QTest::newRow("values of other kinds")
             << QByteArray(
                    "[Roots]\nPrimary=@Point(1 2)\nSecondary=a,b\n"
-                   "[Ignore]\nNames=@ByteArray(x)\n[Window]\nPosition=@Point(1 2)\n")
+                   "[Ignore]\nNames=@ByteArray(x)\n[Window]\nPosition=@Point(1 2)\n"
+                   "[Compare]\nContents=@Point(1 2)\n")
             << "" << defaults;
         QTest::newRow("text no encoder writes")
             << QByteArray("[Roots]\nPrimary=caf\xc3\xa9\n[Ignore]\nNames=ok \xc3\xa9\n") << ""
@@ -230,6 +236,7 @@ private slots:
         QCOMPARE(read.secondaryRoot, QString());
         QCOMPARE(read.ignoreList, ignored);
         QCOMPARE(read.position, std::nullopt);
+        QVERIFY(!read.compareContents);
 
         // The program starts with them, and START writes what it needs over the damage.
         {
@@ -287,6 +294,45 @@ private slots:
         QCOMPARE(ToNative(d.Edit(IDC_PRIMARY)->text()), here + kOddRoot);
         QCOMPARE(d.Edit(IDC_SECONDARY)->text(), ToDisplay(here + "missing-too"));
         QCOMPARE(d.dlg.m_ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
+    }
+
+    // "Compare contents of same-size files" in the dialog's menu: off at first, switched by
+    // choosing it, remembered at once, and what START asks for.
+    void compareContentsIsAMenuItemThatIsRemembered() {
+        const QString item = "Compare contents of same-size files";
+        // Opens the dialog's menu, reads the item's check mark, and chooses it when asked.
+        const auto useMenu = [&](Dialog& d, bool choose) {
+            std::optional<bool> checked;
+            test::OnNextPopup(&d.dlg, [&](QWidget* popup) {
+                auto* menu = qobject_cast<QMenu*>(popup);
+                for (QAction* action : menu->actions()) {
+                    if (action->text().remove('&') == item) {
+                        checked = action->isChecked();
+                        if (choose) {
+                            menu->setActiveAction(action);
+                            QTest::keyClick(menu, Qt::Key_Return);
+                            return;
+                        }
+                    }
+                }
+                menu->close();
+            });
+            QTest::keyClick(&d.dlg, Qt::Key_Space, Qt::AltModifier);
+            return checked;
+        };
+        {
+            Dialog d(Path());
+            QCOMPARE(useMenu(d, true), std::optional<bool>(false));
+            QVERIFY(d.dlg.m_compareContents);
+            QVERIFY(Settings(Path()).Load().compareContents);
+            QCOMPARE(useMenu(d, false), std::optional<bool>(true));
+        }
+        Dialog d(Path());
+        QVERIFY(d.dlg.m_compareContents);
+        QCOMPARE(useMenu(d, true), std::optional<bool>(true));
+        QVERIFY(!d.dlg.m_compareContents);
+        QVERIFY(!Settings(Path()).Load().compareContents);
+        QCOMPARE(useMenu(d, false), std::optional<bool>(false));
     }
 
     // Each root given on the command line wins over the remembered one; the other stays.

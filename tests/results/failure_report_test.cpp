@@ -50,6 +50,24 @@ TEST(FailureReport, SaysWhatFailedAndWhatThatMeans) {
          "that way\n"
          "    and 1 more.\n"
          "What could not be read is shown as missing on the other side."},
+        // Files whose contents could not be compared are not shown as missing: told apart.
+        {"files not read, and a folder",
+         {{"/p/a", EIO, FailureKind::CannotRead},
+          {"/p/b", EACCES},
+          {"/s/c", EACCES, FailureKind::CannotRead}},
+         "/s",
+         "1 folder could not be read:\n"
+         "    cannot list '/p/b': Permission denied\n"
+         "What could not be read is shown as missing on the other side.\n"
+         "\n"
+         "2 files could not be read, so their contents were not compared:\n"
+         "    cannot read '/p/a': Input/output error\n"
+         "    cannot read '/s/c': Permission denied"},
+        {"one file not read",
+         {{"/p/a", EIO, FailureKind::CannotRead}},
+         "/s",
+         "1 file could not be read, so its contents were not compared:\n"
+         "    cannot read '/p/a': Input/output error"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DescribeFailures(c.failures, "/p", c.secondaryRoot, /*shown=*/4), c.expected)

@@ -20,6 +20,9 @@ TEST(ResultRow, EachDifferenceGetsItsSideAndMessage) {
         {{Side::Primary, DifferenceKind::SizeDiffers, 0, "a.txt"},
          kPrimarySide,
          "!! Exists, different size"},
+        {{Side::Primary, DifferenceKind::ContentDiffers, 0, "a.txt"},
+         kPrimarySide,
+         "!! Exists, different content"},
         {{Side::Primary, DifferenceKind::MissingFolder, 12, "d"},
          kPrimarySide,
          "!! Folder missing (contains 12 items)"},
@@ -79,6 +82,11 @@ TEST(ResultRow, CopyGoesFromTheRowsSideToTheOther) {
          "/p",
          "/s",
          {"/p", "/s", "sub/a", false, CopyMode::Replace, 7}},
+        {"a file of other content is replaced as one of another size",
+         {Side::Primary, DifferenceKind::ContentDiffers, 0, "sub/a", 9, 9},
+         "/p",
+         "/s",
+         {"/p", "/s", "sub/a", false, CopyMode::Replace, 9}},
         {"roots are not normalised", missingFile, "/", "/s//", {"/", "/s//", "sub/a"}},
     };
     for (const Case& c : cases) {

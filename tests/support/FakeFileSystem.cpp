@@ -1,5 +1,6 @@
 #include "tests/support/FakeFileSystem.h"
 
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 
@@ -31,6 +32,22 @@ std::uint64_t TakeNumber(std::string_view& text) {
 
 void SkipSpaces(std::string_view& text) {
     TakeWhile(text, [](char c) { return c == ' '; });
+}
+
+// What may follow a file's size: "#tag", "?errno", "~", in this order.
+void ParseContent(std::string_view& text, FakeEntry& entry) {
+    if (text.starts_with("#")) {
+        text.remove_prefix(1);
+        entry.content = TakeWhile(text, [](char c) { return std::isalnum(c) != 0; });
+    }
+    if (text.starts_with("?")) {
+        text.remove_prefix(1);
+        entry.readError = static_cast<int>(TakeNumber(text));
+    }
+    if (text.starts_with("~")) {
+        text.remove_prefix(1);
+        entry.changesWhileRead = true;
+    }
 }
 
 }  // namespace
@@ -87,6 +104,7 @@ void FakeFileSystem::Parse(std::string_view& text, FakeFolder& into, FakeFolder&
                 entry.examineError = static_cast<int>(TakeNumber(text));
             } else {
                 entry.size = TakeNumber(text);
+                ParseContent(text, entry);
             }
         } else if (kind == '/') {
             entry.isFolder = true;
@@ -304,11 +322,13 @@ int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, cons
     if (how.watcher && !how.watcher->Written(size)) {
         return ECANCELED;
     }
+    const std::string content = source->content;
     if (existing) {
         existing->size = size;
+        existing->content = content;
         return 0;
     }
-    Folder(to).entries.emplace_back(std::string(toName), false, size);
+    Folder(to).entries.emplace_back(std::string(toName), false, size).content = content;
     return 0;
 }
 
@@ -316,6 +336,43 @@ int FakeFileSystem::SetFolderAttributes(const OpenFolder& folder,
                                         const FolderAttributes& attributes) {
     Folder(folder).attributes = attributes;
     return 0;
+}
+
+ContentComparison FakeFileSystem::CompareFiles(const OpenFolder& firstFolder,
+                                               std::string_view firstName,
+                                               const OpenFolder& secondFolder,
+                                               std::string_view secondName, std::uint64_t size,
+                                               ContentWatcher* watcher) {
+    ++compares_;
+    const FakeEntry* files[2] = {Folder(firstFolder).Find(firstName),
+                                 Folder(secondFolder).Find(secondName)};
+    for (const bool second : {false, true}) {
+        const FakeEntry* file = files[second];
+        const int error = !file                ? ENOENT
+                          : file->isFolder     ? EISDIR
+                          : file->readError    ? file->readError
+                          : file->size != size ? kChangedWhileRead
+                                               : 0;
+        if (error != 0) {
+            return {ContentVerdict::Failed, error, second};
+        }
+    }
+    const std::uint64_t half = size / 2;
+    if (watcher && half > 0 && !watcher->Compared(half)) {
+        return {ContentVerdict::Failed, ECANCELED, false};
+    }
+    for (const bool second : {false, true}) {
+        if (files[second]->changesWhileRead) {
+            return {ContentVerdict::Failed, kChangedWhileRead, second};
+        }
+    }
+    if (files[0]->content != files[1]->content) {
+        return {ContentVerdict::Different};
+    }
+    if (watcher && size > half && !watcher->Compared(size - half)) {
+        return {ContentVerdict::Failed, ECANCELED, false};
+    }
+    return {ContentVerdict::Same};
 }
 
 }  // namespace parvex::test

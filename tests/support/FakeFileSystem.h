@@ -26,6 +26,11 @@ struct FakeEntry {
     FakeFolder* link = nullptr;          // a symbolic link to a folder (non-owning)
     std::string linkPath;                // where `link` leads, below the root, until resolved
     int examineError = 0;                // non-zero: the entry cannot be examined (errno)
+    // Files only, for comparing contents: two files of one size hold the same bytes when their
+    // tags are equal; a file may fail to be read (errno), or change while it is read.
+    std::string content;
+    int readError = 0;
+    bool changesWhileRead = false;
 };
 
 struct FakeFolder {
@@ -46,6 +51,9 @@ struct FakeFolder {
 //   name/^               a link to the tree's root folder (closes a cycle)
 //   name/@a/b            a link to the folder a/b below the tree's root
 //   name:!5              an entry that cannot be examined (errno 5)
+//   name:10#b            a file whose content is "b" (files without a tag hold the same bytes)
+//   name:10?5            a file that cannot be read (errno 5)
+//   name:10~             a file that changes while its content is compared
 // Entries are separated by spaces and listed in the order written. Paths below a root open
 // too ("/p/docs"), and folders and files can be made and copied, in memory.
 class FakeFileSystem final : public FileSystem {
@@ -71,6 +79,11 @@ public:
     int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
                  std::string_view toName, const FileCopy& how) override;
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override;
+    // Tells `watcher` of half the bytes before it fails or finds a difference, of all of them
+    // when the files are the same.
+    ContentComparison CompareFiles(const OpenFolder& firstFolder, std::string_view firstName,
+                                   const OpenFolder& secondFolder, std::string_view secondName,
+                                   std::uint64_t size, ContentWatcher* watcher) override;
 
     std::size_t OpenFolderLimit() override { return openFolderLimit; }
     bool RequestsWait(const OpenFolder&) override { return requestsWait; }
@@ -81,6 +94,7 @@ public:
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
     int ExamineCalls() const { return examines_; }
+    int CompareCalls() const { return compares_; }
 
 private:
     int Open(FakeFolder& folder, OpenFolder& out);
@@ -95,7 +109,7 @@ private:
              std::pair<std::size_t, std::unordered_map<std::string, std::size_t>>>
         indexes_;
     std::uint64_t nextId_ = 1;
-    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0;
+    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0;
 };
 
 }  // namespace parvex::test

@@ -19,6 +19,7 @@ enum class Operation {
     MakeFolder,
     CopyFile,
     SetFolderAttributes,
+    CompareFiles,  // the first file's name; the fault is the first file's failure
 };
 
 // Passes every operation to another file system, unless `fault` returns an errno for it. A
@@ -79,6 +80,14 @@ public:
     int SetFolderAttributes(const OpenFolder& folder, const FolderAttributes& attributes) override {
         const int error = fault_(Operation::SetFolderAttributes, folder.id, {});
         return error ? error : inner_.SetFolderAttributes(folder, attributes);
+    }
+    ContentComparison CompareFiles(const OpenFolder& firstFolder, std::string_view firstName,
+                                   const OpenFolder& secondFolder, std::string_view secondName,
+                                   std::uint64_t size, ContentWatcher* watcher) override {
+        if (const int error = fault_(Operation::CompareFiles, firstFolder.id, firstName)) {
+            return {ContentVerdict::Failed, error, false};
+        }
+        return inner_.CompareFiles(firstFolder, firstName, secondFolder, secondName, size, watcher);
     }
 
 private:

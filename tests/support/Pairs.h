@@ -42,6 +42,9 @@ inline std::string Failures(const std::vector<ListingFailure>& failures) {
             case FailureKind::AlreadyEntered:
                 text += " again";
                 break;
+            case FailureKind::CannotRead:
+                text += " read";
+                break;
         }
     }
     return text;
