@@ -1,5 +1,7 @@
 #include "engine/PairWalk.h"
 
+#include "engine/ContentCheck.h"
+
 #include <bit>
 #include <functional>
 
@@ -218,6 +220,8 @@ void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
         difference_.primarySize = p.size;
         difference_.secondarySize = s.size;
         Emit(Side::Primary, DifferenceKind::SizeDiffers);
+    } else if (!p.IsFolder() && options_.compareContents) {
+        CompareContents(name, p);
     }
     if (p.IsFolder()) {
         if (s.IsFolder()) {
@@ -226,6 +230,38 @@ void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
         Push(name, &p, s.IsFolder() ? &s : nullptr);
     }
     // A folder facing a file has its contents reported with the unmatched entries.
+}
+
+// Compares the bytes of two files of one size, in the place a size difference would have.
+// Only regular files are compared: a pipe or a device is never read, and counts as the file
+// of its size it always was.
+void PairWalk::CompareContents(std::string_view name, const FolderListing::Entry& p) {
+    if (options_.progress) {
+        options_.progress->AddContentTotal(p.size);
+    }
+    const OpenFolder* primary = primary_.Folder();
+    const OpenFolder* secondary = secondary_.Folder();
+    ContentComparison comparison;
+    if (primary && secondary) {
+        comparison = parvex::CompareContents(fileSystem_, *primary, *secondary, name, p.size,
+                                             options_.progress);
+    }
+    switch (comparison.verdict) {
+        case ContentVerdict::Same:
+            return;
+        case ContentVerdict::Different:
+            difference_.primarySize = difference_.secondarySize = p.size;
+            Emit(Side::Primary, DifferenceKind::ContentDiffers);
+            return;
+        case ContentVerdict::Failed:
+            if (comparison.error == kNotRegularFile || comparison.error == 0) {
+                return;  // not a regular file, or a folder that could not be reopened (noted)
+            }
+            (comparison.inSecond ? secondary_ : primary_)
+                .FailAt(p.position, ReadFailure(comparison, primary_.PathOf(name),
+                                                secondary_.PathOf(name)));
+            return;
+    }
 }
 
 void PairWalk::ReportSecondaryEntry(std::uint32_t index) {

@@ -44,6 +44,7 @@ private:
     void Pop();
     void ComparePrimaryEntry(std::uint32_t index);
     void ReportSecondaryEntry(std::uint32_t index);
+    void CompareContents(std::string_view name, const FolderListing::Entry& p);
     std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
     void Index(Frame& frame);
     void SetPath(std::size_t prefix, std::string_view name);

@@ -64,6 +64,15 @@ public:
     // The files in the folder `name` of the deepest folder and below it, found by listing alone.
     FileCount CountBelow(std::string_view name, bool throughLink, std::uint32_t position);
 
+    // The deepest folder, reopened if need be; null (with the failure noted) when it cannot be.
+    const OpenFolder* Folder() { return Deepest(path_, key_); }
+    // The path of the entry `name` of the deepest folder, as failures give it.
+    std::string PathOf(std::string_view name) const { return path_.Path() + '/' + std::string(name); }
+    // Notes a failure of the entry at `position` of the deepest folder's listing.
+    void FailAt(std::uint32_t position, ListingFailure failure) {
+        Fail(key_, position, std::move(failure));
+    }
+
     FileCount Files() const { return files_; }
     // The failures, in the order of a depth-first walk of this side alone.
     std::vector<ListingFailure> Failures();

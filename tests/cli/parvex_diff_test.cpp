@@ -197,6 +197,23 @@ TEST_F(ParvexDiff, ProgressOnlyOnATerminal) {
     EXPECT_EQ(Lines(Slurp(outPath)), 2u);  // the differences themselves are untouched
 }
 
+// --content reads same-size files and reports the pairs whose bytes differ as RC, where an RS
+// would stand; pipes are never read, so a pipe facing a pipe returns at once.
+TEST_F(ParvexDiff, ContentsCompareSameSizeFilesOnlyWhenAsked) {
+    trees.Write("p/photo.jpg", "original bytes");
+    trees.Write("s/photo.jpg", "original byteZ");
+    trees.Write("p/kept.txt", "the same");
+    trees.Write("s/kept.txt", "the same");
+    ASSERT_EQ(mkfifo((trees / "p/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((trees / "s/pipe").c_str(), 0644), 0);
+    const Ran sizes = RunDiff(scratch, {trees / "p", trees / "s"});
+    EXPECT_EQ(SortedLines(sizes.out), "RD1\tdocs\nRS\ta.txt\n");
+    const Ran contents = RunDiff(scratch, {"--content", trees / "p", trees / "s"});
+    EXPECT_EQ(contents.status, 1) << contents.err;
+    EXPECT_EQ(SortedLines(contents.out), "RC\tphoto.jpg\nRD1\tdocs\nRS\ta.txt\n");
+    EXPECT_EQ(contents.err, "Primary: 6 files, Secondary: 5 files, 3 differences\n");
+}
+
 TEST_F(ParvexDiff, HelpVersionAndUsageErrors) {
     const Ran help = RunDiff(scratch, {"--help"});
     EXPECT_EQ(help.status, 0);

@@ -424,6 +424,30 @@ TEST(CompareFolders, FolderOfOneHundredThousandEntries) {
 namespace parvex::test {
 namespace {
 
+// Contents are compared only when asked, only for files of one size, and a difference takes
+// the place a size difference would have; a file that cannot be read is a failure, never a
+// difference nor a match.
+TEST(CompareFolders, ContentsOfSameSizeFilesWhenAsked) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "a:10#x b:10 c:5#y d/{e:3#z f:4?5 g:2~} h:7#k");
+    fs.AddRoot("/s", "h:7#k d/{g:2 f:4 e:3#q} c:6 b:10 a:10#w");
+    EXPECT_EQ(Pairs(CompareFakes(fs).result), "RS c");
+    EXPECT_EQ(fs.CompareCalls(), 0);
+
+    ScanOptions options;
+    options.compareContents = true;
+    RunProgress progress;
+    options.progress = &progress;
+    const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
+    EXPECT_EQ(Pairs(outcome.result), "RC a | RS c | RC d/e");
+    EXPECT_EQ(Failures(outcome.failures), "/p/d/f 5 read | /p/d/g " +
+                                              std::to_string(kChangedWhileRead) + " read");
+    EXPECT_EQ(outcome.result.differences[0].primarySize, 10u);
+    EXPECT_EQ(outcome.result.differences[0].secondarySize, 10u);
+    EXPECT_EQ(progress.ContentTotal(), 10u + 10 + 3 + 4 + 2 + 7);
+    EXPECT_EQ(progress.ContentCompared(), progress.ContentTotal());
+}
+
 TEST(RootNesting, FindsWhichRootLiesInsideTheOther) {
     struct Case {
         const char* primary;
