@@ -64,9 +64,13 @@ int Compare(const cli::DiffOptions& options) {
     }
     const auto stopProgress = [&] {
         if (progressLine) {
-            progressLine->Stop();  // failures and differences come once both scans are over
+            progressLine->Stop();
         }
     };
+    // The differences come as the walk finds them: on the same terminal they would break into
+    // the progress line, which then gives way to them; written elsewhere, the line stays until
+    // the failures come, at the end.
+    const bool pairsOnTerminal = isatty(STDOUT_FILENO);
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     ScanOptions scanOptions;
@@ -94,7 +98,7 @@ int Compare(const cli::DiffOptions& options) {
                 ReportFailure(failure);
             },
             [&](const Difference& pair) {
-                if (differences++ == 0) {
+                if (differences++ == 0 && pairsOnTerminal) {
                     stopProgress();
                 }
                 if (writeError == 0) {

@@ -142,6 +142,9 @@ void PairWalk::Match(Frame& frame) {
     const std::size_t count = frame.primary.entries.size();
     frame.match.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % 1024 == 1023) {
+            primary_.CheckCancelled();  // a folder of a million files takes seconds
+        }
         FolderListing::Entry& p = frame.primary.entries[i];
         const std::uint32_t match = FindUnmatched(frame, frame.primary.Name(p));
         frame.match[i] = match;
@@ -258,8 +261,8 @@ void PairWalk::CompareContents(std::string_view name, const FolderListing::Entry
                 return;  // not a regular file, or a folder that could not be reopened (noted)
             }
             (comparison.inSecond ? secondary_ : primary_)
-                .FailAt(p.position, ReadFailure(comparison, primary_.PathOf(name),
-                                                secondary_.PathOf(name)));
+                .FailAt(p.position,
+                        ReadFailure(comparison, primary_.PathOf(name), secondary_.PathOf(name)));
             return;
     }
 }

@@ -67,7 +67,9 @@ public:
     // The deepest folder, reopened if need be; null (with the failure noted) when it cannot be.
     const OpenFolder* Folder() { return Deepest(path_, key_); }
     // The path of the entry `name` of the deepest folder, as failures give it.
-    std::string PathOf(std::string_view name) const { return path_.Path() + '/' + std::string(name); }
+    std::string PathOf(std::string_view name) const {
+        return path_.Path() + '/' + std::string(name);
+    }
     // Notes a failure of the entry at `position` of the deepest folder's listing.
     void FailAt(std::uint32_t position, ListingFailure failure) {
         Fail(key_, position, std::move(failure));

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "engine/Compare.h"
 #include "tests/engine/LiteralComparison.h"
@@ -329,6 +333,53 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
     }
 }
 
+// Where the file system says requests wait, threads list the Primary side ahead of the walk
+// too; elsewhere the walk lists the Primary side itself (only the Secondary side is read
+// ahead, by one thread). The walk waits, at its first Primary subfolder, for a listing off its
+// thread: where there is none to come, the wait ends after half a minute and fails.
+TEST(CompareFolders, PrimaryReadAheadOnlyWhereRequestsWait) {
+    for (const bool requestsWait : {false, true}) {
+        SCOPED_TRACE(requestsWait ? "requests wait" : "local");
+        FakeFileSystem fs;
+        fs.requestsWait = requestsWait;
+        std::string tree;
+        for (int i = 0; i < 40; ++i) {
+            tree += "d" + std::to_string(i) + "/{f:1} ";
+        }
+        fs.AddRoot("/p", tree);
+        fs.AddRoot("/s", tree);
+        const FolderId primaryRoot = fs.FindFolder("/p")->id;
+        const auto walkThread = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable listed;
+        bool primaryListedElsewhere = false;
+        bool waited = false;
+        FaultyFileSystem watched(
+            fs, [&](Operation operation, const FolderId& folder, std::string_view) {
+                if (operation != Operation::List || folder == primaryRoot) {
+                    return 0;
+                }
+                bool primary = false;
+                for (int i = 0; i < 40; ++i) {
+                    primary = primary || fs.FindFolder("/p/d" + std::to_string(i))->id == folder;
+                }
+                std::unique_lock lock(mutex);
+                if (primary && std::this_thread::get_id() != walkThread) {
+                    primaryListedElsewhere = true;
+                    listed.notify_all();
+                } else if (primary && requestsWait && !waited) {
+                    waited = true;
+                    listed.wait_for(lock, std::chrono::seconds(30),
+                                    [&] { return primaryListedElsewhere; });
+                }
+                return 0;
+            });
+        EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, watched)), "");
+        EXPECT_EQ(primaryListedElsewhere, requestsWait);
+        EXPECT_EQ(fs.OpenNow(), 0);
+    }
+}
+
 // A folder that is one of its own ancestors without a link (a bind mount): read ahead, its
 // subfolders are too, by folders opened inside it; none of that outlives the refusal.
 TEST(CompareFolders, FolderCycleWithoutLinksUnderReadAhead) {
@@ -440,12 +491,42 @@ TEST(CompareFolders, ContentsOfSameSizeFilesWhenAsked) {
     options.progress = &progress;
     const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
     EXPECT_EQ(Pairs(outcome.result), "RC a | RS c | RC d/e");
-    EXPECT_EQ(Failures(outcome.failures), "/p/d/f 5 read | /p/d/g " +
-                                              std::to_string(kChangedWhileRead) + " read");
+    EXPECT_EQ(Failures(outcome.failures),
+              "/p/d/f 5 read | /p/d/g " + std::to_string(kChangedWhileRead) + " read");
     EXPECT_EQ(outcome.result.differences[0].primarySize, 10u);
     EXPECT_EQ(outcome.result.differences[0].secondarySize, 10u);
     EXPECT_EQ(progress.ContentTotal(), 10u + 10 + 3 + 4 + 2 + 7);
     EXPECT_EQ(progress.ContentCompared(), progress.ContentTotal());
+}
+
+// A stop takes effect inside a listing, not after it: in a folder of a million files the
+// rest of the listing would take seconds. Both ways: a folder held to be matched, and one
+// reported as it is listed.
+TEST(CompareFolders, StopEndsAListingWithinItsEntries) {
+    for (const bool emptySecondary : {false, true}) {
+        SCOPED_TRACE(emptySecondary ? "reported as listed" : "held");
+        FakeFileSystem fs;
+        auto primary = fs.NewFolder();
+        for (int i = 0; i < 100000; ++i) {
+            primary->entries.emplace_back("n" + std::to_string(i), false, 5);
+        }
+        fs.AddRoot("/p", std::move(primary));
+        fs.AddRoot("/s", emptySecondary ? "" : "n1:5");
+        RunProgress progress;
+        int entries = 0;
+        FaultyFileSystem stopping(fs, [&](Operation operation, std::string_view) {
+            if (operation == Operation::ListEntry && ++entries == 10) {
+                progress.Cancel();
+            }
+            return 0;
+        });
+        ScanOptions options;
+        options.progress = &progress;
+        EXPECT_THROW(CompareFolders("/p", "/s", kDefaultIgnore, {}, stopping, options),
+                     ComparisonCancelled);
+        EXPECT_LE(entries, 12);
+        EXPECT_EQ(fs.OpenNow(), 0);
+    }
 }
 
 TEST(RootNesting, FindsWhichRootLiesInsideTheOther) {

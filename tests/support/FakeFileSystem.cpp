@@ -225,6 +225,9 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
                          Detail detail) {
     ++lists_;
     for (const FakeEntry& entry : Folder(folder).entries) {
+        if (sink.Stopping()) {
+            return ECANCELED;
+        }
         if (filter.Skips(folder.id, entry.name)) {
             continue;
         }
