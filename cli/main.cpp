@@ -20,7 +20,10 @@
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
 #include "engine/RootNesting.h"
-#include "platform/fs/PosixFileSystem.h"
+#include "platform/fs/SystemFileSystem.h"
+#ifdef _WIN32
+#include "cli/WindowsConsole.h"
+#endif
 
 using namespace parvex;
 
@@ -138,7 +141,12 @@ int Compare(const cli::DiffOptions& options) {
 int main(int argc, char** argv) {
     try {
         std::string error;
+#ifdef _WIN32
+        cli::PrepareStandardStreams();
+        const auto options = cli::ParseDiffOptions(cli::CommandLineArguments(), error);
+#else
         const auto options = cli::ParseDiffOptions({argv + 1, argv + argc}, error);
+#endif
         if (!options) {
             std::fprintf(stderr, "parvex-diff: %s\n%s", error.c_str(), cli::kUsage);
             return cli::kTrouble;

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "engine/IgnoreSnapshot.h"
+#include "engine/PathSeparator.h"
 #include "engine/ScanUntil.h"
 
 namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = FolderTree::kNone;
-constexpr char kSeparator = '/';
 
 // Entries are matched by relative path. Names within a folder are unique, so a Primary entry
 // can only match the Secondary entry of the same name inside the Secondary folder matched to

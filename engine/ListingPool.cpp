@@ -1,6 +1,8 @@
 #include "engine/ListingPool.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <new>
@@ -11,10 +13,15 @@ namespace {
 
 // How often this thread has gone to sleep waiting for something: a listing served from memory
 // never does; one that waits for a disk, a network or a file-system daemon does. Being
-// preempted by another busy thread does not count.
+// preempted by another busy thread does not count. Windows keeps no such count for a thread,
+// so there the pool never finds the file system slow and the walks list alone.
 long Waits() {
+#ifdef _WIN32
+    return 0;
+#else
     rusage usage;
     return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+#endif
 }
 
 class BufferSink final : public EntrySink {

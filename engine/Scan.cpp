@@ -1,9 +1,10 @@
 #include "engine/Scan.h"
 
-#include <cstring>
 #include <unordered_map>
 
 #include "engine/DescentPath.h"
+#include "engine/ErrorText.h"
+#include "engine/PathSeparator.h"
 #include "engine/ScanUntil.h"
 
 namespace parvex {
@@ -41,7 +42,7 @@ public:
     }
     void Unexamined(std::string_view name, int error) override {
         failures_.push_back(
-            {path_.Path() + '/' + std::string(name), error, FailureKind::CannotExamine});
+            {path_.Path() + kSeparator + std::string(name), error, FailureKind::CannotExamine});
     }
     FileCount files = 0;
 
@@ -194,7 +195,7 @@ void Scanner::EnterChild(std::uint32_t child, std::string_view name) {
     const DescentPath::Refusal refusal =
         listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
     if (refusal) {
-        failures_.push_back({path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        failures_.push_back({path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
         return;
     }
     List(child, job.get());
@@ -208,12 +209,12 @@ FileCount Scanner::Run() {
     }
     if (!leaveOut_.empty()) {
         // The folder to leave out is found as the walk will meet it: links followed.
-        const std::size_t slash = leaveOut_.rfind('/');
+        const std::size_t slash = leaveOut_.rfind(kSeparator);
         const std::string name = leaveOut_.substr(slash == std::string::npos ? 0 : slash + 1);
         OpenFolder parent;
         if (slash == std::string::npos) {
             filter_.LeaveOut(path_.TopId(), name);
-        } else if (fileSystem_.OpenRoot(root_ + '/' + leaveOut_.substr(0, slash), parent) == 0) {
+        } else if (fileSystem_.OpenRoot(root_ + kSeparator + leaveOut_.substr(0, slash), parent) == 0) {
             filter_.LeaveOut(parent.id, name);
             fileSystem_.Close(parent);
         }
@@ -324,14 +325,14 @@ std::string FailureMessage(const ListingFailure& failure, std::string_view quote
         case FailureKind::CannotList:
             break;
         case FailureKind::CannotExamine:
-            return "cannot examine " + path + ": " + std::strerror(failure.error);
+            return "cannot examine " + path + ": " + ErrorText(failure.error);
         case FailureKind::FolderCycle:
             return "not entering " + path + ": it contains itself (folder cycle)";
         case FailureKind::AlreadyEntered:
             return "not entering " + path +
                    ": a link inside a linked folder leads to a folder already entered that way";
     }
-    return "cannot list " + path + ": " + std::strerror(failure.error);
+    return "cannot list " + path + ": " + ErrorText(failure.error);
 }
 
 // Counted when asked: reported folders never overlap, so every node is counted at most once

@@ -1,0 +1,326 @@
+#include "platform/fs/WindowsFileSystem.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#undef CopyFile  // the interface's, not the ANSI name Windows gives CopyFileA
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/ErrorText.h"
+#include "platform/fs/Wtf8.h"
+
+namespace parvex::fs {
+namespace {
+
+// An open folder: the full path Windows calls take, with the \\?\ prefix.
+struct WindowsFolder {
+    std::wstring path;
+};
+
+const std::wstring& PathOf(const OpenFolder& folder) {
+    return reinterpret_cast<const WindowsFolder*>(folder.handle)->path;
+}
+
+int LastError() {
+    return WindowsError(GetLastError());
+}
+
+std::wstring Join(const std::wstring& folder, std::wstring_view name) {
+    std::wstring path = folder;
+    if (!path.ends_with(L'\\')) {
+        path += L'\\';
+    }
+    path += name;
+    return path;
+}
+
+// 100-nanosecond intervals since 1601 and since 1970, the Unix epoch.
+constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FolderAttributes AttributesOf(const FILETIME& modified) {
+    const std::int64_t ticks = static_cast<std::int64_t>(Ticks(modified) - kUnixEpoch);
+    std::int64_t seconds = ticks / 10000000;
+    std::int64_t rest = ticks % 10000000;
+    if (rest < 0) {
+        --seconds;
+        rest += 10000000;
+    }
+    // Windows has no permission bits to carry over; the copy keeps the time only.
+    return {0, seconds, static_cast<std::uint32_t>(rest * 100)};
+}
+
+FILETIME FileTimeOf(const FolderAttributes& attributes) {
+    const std::uint64_t ticks = kUnixEpoch +
+                                static_cast<std::uint64_t>(attributes.modifiedSeconds * 10000000) +
+                                attributes.modifiedNanoseconds / 100;
+    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+// Volume serial number and file index. ReFS gives 128-bit file IDs; their halves are folded
+// into the engine's 64 bits when the upper one is in use.
+bool IdOf(HANDLE handle, FolderId& id) {
+    FILE_ID_INFO info;
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        std::uint64_t low, high;
+        static_assert(sizeof info.FileId.Identifier == sizeof low + sizeof high);
+        std::memcpy(&low, info.FileId.Identifier, sizeof low);
+        std::memcpy(&high, info.FileId.Identifier + sizeof low, sizeof high);
+        id = {info.VolumeSerialNumber, low ^ (high * 0x9E3779B97F4A7C15ull)};
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION basic;
+    if (!GetFileInformationByHandle(handle, &basic)) {
+        return false;
+    }
+    id = {basic.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(basic.nFileIndexHigh) << 32) | basic.nFileIndexLow};
+    return true;
+}
+
+// A name from the engine as Windows takes it: one path component.
+bool ToName(std::string_view name, std::wstring& out) {
+    return !name.empty() && name.find_first_of(std::string_view("\\/\0", 3)) == name.npos &&
+           FromWtf8(name, out);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Opens the folder at `path` for its identity and time, links followed unless `links` says
+// Refuse: then a link or junction there fails with kLinkInTheWay.
+int OpenFolderAt(std::wstring path, Links links, OpenFolder& out) {
+    const DWORD flags =
+        FILE_FLAG_BACKUP_SEMANTICS | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    FolderId id;
+    int error = 0;
+    if (!GetFileInformationByHandle(handle, &info) || !IdOf(handle, id)) {
+        error = LastError();
+    } else if (links == Links::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        error = kLinkInTheWay;
+    } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = WindowsError(ERROR_DIRECTORY);
+    }
+    CloseHandle(handle);
+    if (error != 0) {
+        return error;
+    }
+    out.handle = reinterpret_cast<std::intptr_t>(new WindowsFolder{std::move(path)});
+    out.id = id;
+    out.attributes = AttributesOf(info.ftLastWriteTime);
+    return 0;
+}
+
+// A path as the user gave it, made full (Windows' own rules: relative to the current folder,
+// '/' read as '\', "." and ".." resolved) and given the prefix that lifts the length limit.
+int FullPath(const std::wstring& path, std::wstring& out) {
+    if (path.starts_with(LR"(\\?\)")) {
+        out = path;
+        return 0;
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return LastError();
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.starts_with(LR"(\\.\)")) {
+        out = full;  // a device path: taken as it is
+    } else if (full.starts_with(LR"(\\)")) {
+        out = LR"(\\?\UNC\)" + full.substr(2);
+    } else {
+        out = LR"(\\?\)" + full;
+    }
+    return 0;
+}
+
+bool LeadsNowhere(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_CANT_ACCESS_FILE ||
+           error == ERROR_NOT_A_REPARSE_POINT;
+}
+
+std::uint64_t SizeOf(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+// What a listed entry is; `error` when that could not be found out.
+struct Examined {
+    int error = 0;
+    EntryKind kind = EntryKind::File;
+    std::uint64_t size = 0;
+    bool isLink = false;  // a link or junction: its target decides (ExamineName)
+};
+
+// Kind and size as the listing gives them, with no further call.
+Examined FromFindData(const WIN32_FIND_DATAW& data) {
+    const DWORD attributes = data.dwFileAttributes;
+    // Symbolic links and junctions are "name surrogates"; other reparse points (cloud
+    // placeholders, deduplicated files) are the files and folders they stand for.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        IsReparseTagNameSurrogate(data.dwReserved0)) {
+        return {0, EntryKind::File, SizeOf(data.nFileSizeHigh, data.nFileSizeLow), true};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return {0, EntryKind::Folder, 0};
+    }
+    return {0, EntryKind::File, SizeOf(data.nFileSizeHigh, data.nFileSizeLow)};
+}
+
+// The kind and size of one entry of `folder`, links and junctions followed. Only a link that
+// leads nowhere (no target, or links that go round) is a file of its own size; a target that
+// exists but may not be examined is reported as such.
+Examined ExamineName(const std::wstring& folder, std::wstring_view name) {
+    const std::wstring path = Join(folder, name);
+    HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info;
+        const bool known = GetFileInformationByHandle(handle, &info);
+        const int error = known ? 0 : LastError();
+        CloseHandle(handle);
+        if (!known) {
+            return {error};
+        }
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            return {0, EntryKind::LinkedFolder, 0};
+        }
+        return {0, EntryKind::File, SizeOf(info.nFileSizeHigh, info.nFileSizeLow)};
+    }
+    const DWORD error = GetLastError();
+    if (!LeadsNowhere(error)) {
+        return {WindowsError(error)};
+    }
+    WIN32_FILE_ATTRIBUTE_DATA own;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own)) {
+        return {LastError()};
+    }
+    return {0, EntryKind::File, SizeOf(own.nFileSizeHigh, own.nFileSizeLow)};
+}
+
+bool Removed(int error) {
+    return error == WindowsError(ERROR_FILE_NOT_FOUND) ||
+           error == WindowsError(ERROR_PATH_NOT_FOUND);
+}
+
+}  // namespace
+
+int WindowsFileSystem::OpenRoot(const std::string& path, OpenFolder& out) {
+    std::wstring wide, full;
+    if (!FromWtf8(path, wide) || wide.find(L'\0') != wide.npos) {
+        return WindowsError(ERROR_INVALID_NAME);
+    }
+    if (const int error = FullPath(wide, full)) {
+        return error;
+    }
+    return OpenFolderAt(std::move(full), Links::Follow, out);
+}
+
+int WindowsFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
+                                 Links links) {
+    std::wstring wide;
+    if (!ToName(name, wide)) {
+        return WindowsError(ERROR_INVALID_NAME);  // not a name a listing can deliver
+    }
+    return OpenFolderAt(Join(PathOf(parent), wide), links, out);
+}
+
+int WindowsFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
+    const std::wstring& path = PathOf(folder);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(Join(path, L"*").c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        // The root of an empty drive has not even "." and "..".
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
+    }
+    int error = 0;
+    do {
+        const std::wstring_view wide(data.cFileName);
+        const std::string name = ToWtf8(wide);
+        if (filter.Skips(folder.id, name)) {
+            continue;
+        }
+        Examined examined = FromFindData(data);
+        if (examined.isLink) {
+            examined = ExamineName(path, wide);
+        }
+        if (Removed(examined.error)) {
+            continue;  // removed while we listed: it no longer exists on this side
+        }
+        if (examined.error != 0) {
+            sink.Unexamined(name, examined.error);
+            continue;
+        }
+        sink.Add(name, examined.kind, examined.size);
+    } while (FindNextFileW(find, &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        error = LastError();
+    }
+    FindClose(find);
+    return error;
+}
+
+void WindowsFileSystem::Close(OpenFolder& folder) {
+    if (folder.IsOpen()) {
+        delete reinterpret_cast<WindowsFolder*>(folder.handle);
+        folder.handle = -1;
+    }
+}
+
+std::size_t WindowsFileSystem::OpenFolderLimit() {
+    return 512;
+}
+
+int WindowsFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
+    std::wstring wide;
+    if (!ToName(name, wide)) {
+        return WindowsError(ERROR_INVALID_NAME);
+    }
+    if (CreateDirectoryW(Join(PathOf(parent), wide).c_str(), nullptr)) {
+        return 0;
+    }
+    return GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : LastError();
+}
+
+int WindowsFileSystem::CopyFile(const OpenFolder&, std::string_view, const OpenFolder&,
+                                std::string_view, const FileCopy&) {
+    return WindowsError(ERROR_CALL_NOT_IMPLEMENTED);
+}
+
+int WindowsFileSystem::SetFolderAttributes(const OpenFolder& folder,
+                                           const FolderAttributes& attributes) {
+    HANDLE handle = CreateFileW(PathOf(folder).c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return LastError();
+    }
+    const FILETIME modified = FileTimeOf(attributes);
+    const int error = SetFileTime(handle, nullptr, nullptr, &modified) ? 0 : LastError();
+    CloseHandle(handle);
+    return error;
+}
+
+WindowsFileSystem& SystemFileSystem() {
+    static WindowsFileSystem fileSystem;
+    return fileSystem;
+}
+
+}  // namespace parvex::fs
