@@ -195,7 +195,8 @@ void Scanner::EnterChild(std::uint32_t child, std::string_view name) {
     const DescentPath::Refusal refusal =
         listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
     if (refusal) {
-        failures_.push_back({path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
+        failures_.push_back(
+            {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
         return;
     }
     List(child, job.get());
@@ -214,7 +215,8 @@ FileCount Scanner::Run() {
         OpenFolder parent;
         if (slash == std::string::npos) {
             filter_.LeaveOut(path_.TopId(), name);
-        } else if (fileSystem_.OpenRoot(root_ + kSeparator + leaveOut_.substr(0, slash), parent) == 0) {
+        } else if (fileSystem_.OpenRoot(root_ + kSeparator + leaveOut_.substr(0, slash), parent) ==
+                   0) {
             filter_.LeaveOut(parent.id, name);
             fileSystem_.Close(parent);
         }
