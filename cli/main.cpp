@@ -138,7 +138,8 @@ int Compare(const cli::DiffOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// On Windows argv is in the local code page, which cannot hold every name: unused there.
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     try {
         std::string error;
 #ifdef _WIN32
