@@ -25,25 +25,6 @@ std::optional<std::string> Below(std::string_view outer, std::string_view inner)
     return rest.empty() ? std::nullopt : std::optional<std::string>(rest);
 }
 
-// A root as std::filesystem takes it, and back. On Windows a path's native form is UTF-16; ours
-// is UTF-8, which a plain std::string would be read as in the local code page.
-#ifdef _WIN32
-std::filesystem::path AsPath(const std::string& root) {
-    return std::filesystem::path(std::u8string(root.begin(), root.end()));
-}
-std::string AsName(const std::filesystem::path& path) {
-    const std::u8string name = path.u8string();
-    return std::string(name.begin(), name.end());
-}
-#else
-const std::string& AsPath(const std::string& root) {
-    return root;
-}
-const std::string& AsName(const std::filesystem::path& path) {
-    return path.native();
-}
-#endif
-
 }  // namespace
 
 std::optional<RootNesting> FindNesting(std::string_view primary, std::string_view secondary) {
@@ -56,17 +37,20 @@ std::optional<RootNesting> FindNesting(std::string_view primary, std::string_vie
     return std::nullopt;
 }
 
+// Windows: platform/fs/WindowsRootNesting.cpp, which makes paths canonical by Windows' rules.
+#ifndef _WIN32
 std::optional<RootNesting> FindRootNesting(const std::string& primaryRoot,
                                            const std::string& secondaryRoot) {
     std::error_code primaryError, secondaryError;
-    const std::filesystem::path primary =
-        std::filesystem::canonical(AsPath(primaryRoot), primaryError);
+    const std::filesystem::path primary = std::filesystem::canonical(primaryRoot, primaryError);
     const std::filesystem::path secondary =
-        std::filesystem::canonical(AsPath(secondaryRoot), secondaryError);
+        std::filesystem::canonical(secondaryRoot, secondaryError);
     if (primaryRoot.empty() || secondaryRoot.empty() || primaryError || secondaryError) {
         return std::nullopt;
     }
-    return FindNesting(AsName(primary), AsName(secondary));
+    return FindNesting(primary.native(), secondary.native());
 }
+
+#endif
 
 }  // namespace parvex

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ErrorText.h"
+#include "platform/fs/WindowsPaths.h"
 #include "platform/fs/Wtf8.h"
 
 namespace parvex::fs {
@@ -121,36 +122,6 @@ int OpenFolderAt(std::wstring path, Links links, OpenFolder& out) {
     return 0;
 }
 
-// A path as the user gave it, made full (Windows' own rules: relative to the current folder,
-// '/' read as '\', "." and ".." resolved) and given the prefix that lifts the length limit.
-int FullPath(const std::wstring& path, std::wstring& out) {
-    if (path.starts_with(LR"(\\?\)")) {
-        out = path;
-        return 0;
-    }
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0) {
-            return LastError();
-        }
-        if (length < full.size()) {
-            full.resize(length);
-            break;
-        }
-        full.resize(length);
-    }
-    if (full.starts_with(LR"(\\.\)")) {
-        out = full;  // a device path: taken as it is
-    } else if (full.starts_with(LR"(\\)")) {
-        out = LR"(\\?\UNC\)" + full.substr(2);
-    } else {
-        out = LR"(\\?\)" + full;
-    }
-    return 0;
-}
-
 bool LeadsNowhere(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
            error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_CANT_ACCESS_FILE ||
@@ -227,7 +198,7 @@ int WindowsFileSystem::OpenRoot(const std::string& path, OpenFolder& out) {
     if (!FromWtf8(path, wide) || wide.find(L'\0') != wide.npos) {
         return WindowsError(ERROR_INVALID_NAME);
     }
-    if (const int error = FullPath(wide, full)) {
+    if (const int error = LongFullPath(wide, full)) {
         return error;
     }
     return OpenFolderAt(std::move(full), Links::Follow, out);

@@ -176,6 +176,23 @@ TEST(ParvexDiffExe, NamesKeepTheirUnitsFromCommandLineToOutput) {
     EXPECT_NE(missing.err.find("a\\355\\260\\201b'"), std::string::npos) << missing.err;
 }
 
+// A backup inside the folder it backs up is left out of it, however its path is spelt: Windows
+// finds names whatever their letter case, and reads '/' as '\'.
+TEST(ParvexDiffExe, NestedRootsAreFoundByTheFoldersNotTheSpelling) {
+    WindowsTempTree t, scratch;
+    t.File("p/a.txt", 1);
+    t.File("p/Backup/a.txt", 1);
+    t.File("p/Backup/b.txt", 1);
+    std::string inner = t.Path() + "/P/backup/";
+    const Ran ran = RunDiff(scratch, {t / "p", inner});
+    EXPECT_EQ(ran.status, 1u);
+    EXPECT_EQ(ran.out, "LF\tb.txt\n");
+    EXPECT_EQ(ran.err,
+              "parvex-diff: the Secondary root lies inside the Primary root, as 'Backup': it is "
+              "left out of the Primary side\n"
+              "Primary: 1 files, Secondary: 2 files, 1 differences\n");
+}
+
 TEST(ParvexDiffExe, VersionAndUsageErrors) {
     WindowsTempTree scratch;
     const Ran version = RunDiff(scratch, {"--version"});
