@@ -1,47 +1,20 @@
 #include "platform/fs/WindowsFileSystem.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#undef CopyFile  // the interface's, not the ANSI name Windows gives CopyFileA
-
 #include <cerrno>
 #include <cstring>
 #include <string>
 
-#include "engine/ErrorText.h"
+#include "platform/fs/WindowsNames.h"
 #include "platform/fs/WindowsPaths.h"
-#include "platform/fs/Wtf8.h"
 
 namespace parvex::fs {
 namespace {
-
-// An open folder: the full path Windows calls take, with the \\?\ prefix.
-struct WindowsFolder {
-    std::wstring path;
-};
-
-const std::wstring& PathOf(const OpenFolder& folder) {
-    return reinterpret_cast<const WindowsFolder*>(folder.handle)->path;
-}
-
-int LastError() {
-    return WindowsError(GetLastError());
-}
-
-std::wstring Join(const std::wstring& folder, std::wstring_view name) {
-    std::wstring path = folder;
-    if (!path.ends_with(L'\\')) {
-        path += L'\\';
-    }
-    path += name;
-    return path;
-}
 
 // 100-nanosecond intervals since 1601 and since 1970, the Unix epoch.
 constexpr std::uint64_t kUnixEpoch = 116444736000000000ull;
 
 std::uint64_t Ticks(const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return SizeOf(time.dwHighDateTime, time.dwLowDateTime);
 }
 
 FolderAttributes AttributesOf(const FILETIME& modified) {
@@ -84,14 +57,6 @@ bool IdOf(HANDLE handle, FolderId& id) {
     return true;
 }
 
-// A name from the engine as Windows takes it: one path component.
-bool ToName(std::string_view name, std::wstring& out) {
-    return !name.empty() && name.find_first_of(std::string_view("\\/\0", 3)) == name.npos &&
-           FromWtf8(name, out);
-}
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 // Opens the folder at `path` for its identity and time, links followed unless `links` says
 // Refuse: then a link or junction there fails with kLinkInTheWay.
 int OpenFolderAt(std::wstring path, Links links, OpenFolder& out) {
@@ -126,10 +91,6 @@ bool LeadsNowhere(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
            error == ERROR_CANT_RESOLVE_FILENAME || error == ERROR_CANT_ACCESS_FILE ||
            error == ERROR_NOT_A_REPARSE_POINT;
-}
-
-std::uint64_t SizeOf(DWORD high, DWORD low) {
-    return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
 // What a listed entry is; `error` when that could not be found out.
@@ -258,22 +219,6 @@ void WindowsFileSystem::Close(OpenFolder& folder) {
 
 std::size_t WindowsFileSystem::OpenFolderLimit() {
     return 512;
-}
-
-int WindowsFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
-    std::wstring wide;
-    if (!ToName(name, wide)) {
-        return WindowsError(ERROR_INVALID_NAME);
-    }
-    if (CreateDirectoryW(Join(PathOf(parent), wide).c_str(), nullptr)) {
-        return 0;
-    }
-    return GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : LastError();
-}
-
-int WindowsFileSystem::CopyFile(const OpenFolder&, std::string_view, const OpenFolder&,
-                                std::string_view, const FileCopy&) {
-    return WindowsError(ERROR_CALL_NOT_IMPLEMENTED);
 }
 
 int WindowsFileSystem::SetFolderAttributes(const OpenFolder& folder,

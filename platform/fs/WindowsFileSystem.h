@@ -10,9 +10,9 @@ namespace parvex::fs {
 // the order the file system gives; the listing gives each entry's kind and size. A symbolic
 // link or junction is followed by opening its target: one to a folder is a linked folder, one
 // that leads nowhere a file of the link's own size. Names are WTF-8 (Wtf8.h); errors are
-// Windows error codes (WindowsError). Folder copy: MakeFolder and SetFolderAttributes (the
-// modification time) work; CopyFile is not built yet and fails with
-// ERROR_CALL_NOT_IMPLEMENTED.
+// Windows error codes (WindowsError). Files are copied under a temporary name beside the
+// destination and moved into place when complete (WindowsCopy.cpp); Windows has no permission
+// bits, so a copy keeps the modification time only.
 class WindowsFileSystem final : public FileSystem {
 public:
     int OpenRoot(const std::string& path, OpenFolder& out) override;

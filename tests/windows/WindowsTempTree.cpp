@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -109,6 +110,59 @@ void WindowsTempTree::File(const std::string& relative, std::uint64_t size) cons
     if (!sized) {
         Fail("cannot size file", path);
     }
+}
+
+void WindowsTempTree::Write(const std::string& relative, const std::string& content) const {
+    File(relative, 0);
+    const std::string path = *this / relative;
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool wrote =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size();
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    if (!wrote) {
+        Fail("cannot write file", path);
+    }
+}
+
+std::string WindowsTempTree::Read(const std::string& relative) const {
+    const std::string path = *this / relative;
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        Fail("cannot open file", path);
+    }
+    std::string content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+        content.append(buffer, read);
+    }
+    CloseHandle(file);
+    return content;
+}
+
+std::vector<std::string> WindowsTempTree::Names(const std::string& relative) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((Long(*this / relative) + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        Fail("cannot list folder", *this / relative);
+    }
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") {
+            names.push_back(fs::ToWtf8(name));
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool WindowsTempTree::FolderLink(const std::string& relative, const std::string& target) const {

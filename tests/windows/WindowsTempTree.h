@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace parvex::test {
 
@@ -21,6 +22,10 @@ public:
     // Each creates the missing folders above the entry first.
     void Folder(const std::string& relative) const;
     void File(const std::string& relative, std::uint64_t size) const;
+    void Write(const std::string& relative, const std::string& content) const;
+    std::string Read(const std::string& relative) const;
+    // The names in a folder, sorted; hidden ones too.
+    std::vector<std::string> Names(const std::string& relative) const;
     // A symbolic link to a folder; false when this system cannot make one (wine, or Windows
     // without the privilege or developer mode).
     bool FolderLink(const std::string& relative, const std::string& target) const;

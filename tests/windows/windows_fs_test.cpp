@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#undef CopyFile  // FileSystem::CopyFile, not the name Windows gives CopyFileA
 
 #include <algorithm>
 #include <map>
@@ -221,6 +222,66 @@ TEST(WindowsFileSystem, LinksToFoldersAreFollowedAndCyclesRefused) {
     const std::string cycle = " " + std::to_string(ELOOP) + " cycle";
     EXPECT_EQ(failures, (std::vector<std::string>{Slashed(t / "p/link/up") + cycle,
                                                   Slashed(t / "p/real/up") + cycle}));
+}
+
+// Stops a copy once it has been told of `after` bytes.
+class StopAfter final : public CopyWatcher {
+public:
+    explicit StopAfter(std::uint64_t after) : after_(after) {}
+    bool Written(std::uint64_t bytes) override { return (seen_ += bytes) < after_; }
+
+private:
+    std::uint64_t after_;
+    std::uint64_t seen_ = 0;
+};
+
+// A copy arrives whole or not at all: what stood at the destination stays unless the copy may
+// replace it, and no temporary file is left behind either way.
+TEST(WindowsFileSystem, CopiesFilesWholeOrNotAtAll) {
+    const std::string big(3 << 20, 'b');  // several chunks
+    StopAfter stop(1 << 20);
+    struct Case {
+        const char* name;
+        const char* existing;  // content already at the destination, or null
+        FileCopy how;
+        int error;
+        const char* result;  // the destination's content afterwards; null: the source's
+    };
+    const Case cases[] = {
+        {"new", nullptr, {CopyMode::CreateOnly, 0, nullptr}, 0, nullptr},
+        {"existing file kept", "old", {CopyMode::CreateOnly, 0, nullptr}, EEXIST, "old"},
+        {"replaced at the size seen", "old", {CopyMode::Replace, 3, nullptr}, 0, nullptr},
+        {"changed since",
+         "older",
+         {CopyMode::Replace, 3, nullptr},
+         kChangedSinceComparison,
+         "older"},
+        {"stopped", nullptr, {CopyMode::CreateOnly, 0, &stop}, ECANCELED, ""},
+    };
+    fs::WindowsFileSystem& fileSystem = fs::SystemFileSystem();
+    for (const Case& c : cases) {
+        WindowsTempTree t;
+        t.Write("from/f", big);
+        t.Folder("from/sub");
+        t.Folder("to");
+        if (c.existing) {
+            t.Write("to/f", c.existing);
+        }
+        OpenFolder from, to;
+        ASSERT_EQ(fileSystem.OpenRoot(t / "from", from), 0);
+        ASSERT_EQ(fileSystem.OpenRoot(t / "to", to), 0);
+        EXPECT_EQ(fileSystem.CopyFile(from, "f", to, "f", c.how), c.error) << c.name;
+        EXPECT_EQ(fileSystem.CopyFile(from, "sub", to, "sub", {}), EISDIR) << c.name;
+        fileSystem.Close(from);
+        fileSystem.Close(to);
+        const std::vector<std::string> names = t.Names("to");
+        if (c.result && *c.result == '\0') {
+            EXPECT_TRUE(names.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"f"}) << c.name;
+        EXPECT_TRUE(t.Read("to/f") == (c.result ? c.result : big)) << c.name;
+    }
 }
 
 TEST(WindowsFileSystem, MakesFoldersAndSetsTheirTime) {
