@@ -11,6 +11,7 @@
 
 #include "engine/Compare.h"
 #include "engine/ErrorText.h"
+#include "engine/FolderCopy.h"
 #include "platform/fs/WindowsFileSystem.h"
 #include "platform/fs/Wtf8.h"
 #include "tests/support/Pairs.h"
@@ -282,6 +283,28 @@ TEST(WindowsFileSystem, CopiesFilesWholeOrNotAtAll) {
         EXPECT_EQ(names, std::vector<std::string>{"f"}) << c.name;
         EXPECT_TRUE(t.Read("to/f") == (c.result ? c.result : big)) << c.name;
     }
+}
+
+// Copy of the desktop program, through the engine: a folder deep in the tree, with what is
+// inside it, arrives beside what the destination already holds.
+TEST(WindowsFileSystem, CopiesAFolderThroughTheEngine) {
+    WindowsTempTree t;
+    t.Write("p/docs/new/a.txt", "alpha");
+    t.Write("p/docs/new/deeper/b.txt", "beta");
+    t.File("p/docs/new/.hidden", 1);
+    t.Write("s/docs/kept.txt", "kept");
+    CopyRequest request;
+    request.sourceRoot = t / "p";
+    request.destinationRoot = t / "s";
+    request.path = Native("docs/new");
+    request.folder = true;
+    const CopyOutcome outcome = CopyEntry(fs::SystemFileSystem(), request);
+    EXPECT_TRUE(outcome.Complete()) << outcome.error << " " << outcome.failureCount;
+    EXPECT_EQ(outcome.filesCopied, 2u);
+    EXPECT_EQ(t.Names("s/docs"), (std::vector<std::string>{"kept.txt", "new"}));
+    EXPECT_EQ(t.Names("s/docs/new"), (std::vector<std::string>{"a.txt", "deeper"}));
+    EXPECT_EQ(t.Read("s/docs/new/a.txt"), "alpha");
+    EXPECT_EQ(t.Read("s/docs/new/deeper/b.txt"), "beta");
 }
 
 TEST(WindowsFileSystem, MakesFoldersAndSetsTheirTime) {
