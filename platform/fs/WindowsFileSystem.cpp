@@ -57,6 +57,17 @@ bool IdOf(HANDLE handle, FolderId& id) {
     return true;
 }
 
+// Whether an entry opened as itself is a symbolic link or junction ("name surrogates"), not
+// one of the other reparse points (cloud placeholders, deduplicated files), which are the files
+// and folders they stand for.
+bool IsLink(HANDLE handle, DWORD attributes) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    // A reparse point of unknown kind is taken for a link: Refuse must never pass through one.
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+            IsReparseTagNameSurrogate(tag.ReparseTag));
+}
+
 // Opens the folder at `path` for its identity and time, links followed unless `links` says
 // Refuse: then a link or junction there fails with kLinkInTheWay.
 int OpenFolderAt(std::wstring path, Links links, OpenFolder& out) {
@@ -72,7 +83,7 @@ int OpenFolderAt(std::wstring path, Links links, OpenFolder& out) {
     int error = 0;
     if (!GetFileInformationByHandle(handle, &info) || !IdOf(handle, id)) {
         error = LastError();
-    } else if (links == Links::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    } else if (links == Links::Refuse && IsLink(handle, info.dwFileAttributes)) {
         error = kLinkInTheWay;
     } else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = WindowsError(ERROR_DIRECTORY);
