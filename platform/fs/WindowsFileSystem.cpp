@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/fs/WindowsNames.h"
@@ -188,13 +189,14 @@ int WindowsFileSystem::OpenChild(const OpenFolder& parent, std::string_view name
 int WindowsFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink) {
     const std::wstring& path = PathOf(folder);
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileExW(Join(path, L"*").c_str(), FindExInfoBasic, &data,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
+    HANDLE first = FindFirstFileExW(Join(path, L"*").c_str(), FindExInfoBasic, &data,
+                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (first == INVALID_HANDLE_VALUE) {
         // The root of an empty drive has not even "." and "..".
         return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : LastError();
     }
-    int error = 0;
+    // Closed however the listing ends: a sink may throw (out of memory).
+    const std::unique_ptr<void, decltype(&FindClose)> find(first, FindClose);
     do {
         const std::wstring_view wide(data.cFileName);
         const std::string name = ToWtf8(wide);
@@ -213,12 +215,8 @@ int WindowsFileSystem::List(const OpenFolder& folder, const NameFilter& filter, 
             continue;
         }
         sink.Add(name, examined.kind, examined.size);
-    } while (FindNextFileW(find, &data));
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        error = LastError();
-    }
-    FindClose(find);
-    return error;
+    } while (FindNextFileW(find.get(), &data));
+    return GetLastError() == ERROR_NO_MORE_FILES ? 0 : LastError();
 }
 
 void WindowsFileSystem::Close(OpenFolder& folder) {
