@@ -1,13 +1,12 @@
 // The Windows file system behind the engine, on real folders: listing, kinds and sizes,
 // folder identity, paths beyond the old 260-character limit, names that are not valid UTF-16,
-// and failures in the system's own words.
+// failures in the system's own words, and making folders and copying files for a copy.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 #undef CopyFile  // FileSystem::CopyFile, not the name Windows gives CopyFileA
 
 #include <algorithm>
-#include <map>
 
 #include "engine/Compare.h"
 #include "engine/ErrorText.h"
