@@ -4,12 +4,13 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo package sanitize tsan format format-check clean FORCE
+.PHONY: all deps build test run demo package sanitize tsan windows windows-test format format-check \
+	clean FORCE
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS)
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 # The command line, quoted for the shell's single quotes.
@@ -56,6 +57,15 @@ sanitize:
 tsan:
 	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DPARVEX_TSAN=ON $(CMAKE_FLAGS)"
 
+# parvex-diff.exe and the engine's and CLI's tests, cross-built for Windows with mingw-w64 in a
+# build folder of their own; windows-test runs the tests under wine (its prefix is made there).
+WINDOWS_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPARVEX_GUI=OFF
+windows:
+	$(MAKE) build BUILD=build-windows DEPS=windows CMAKE_FLAGS="$(WINDOWS_FLAGS) $(CMAKE_FLAGS)"
+
+windows-test: windows
+	cd build-windows && ctest --output-on-failure -j2
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 
@@ -64,4 +74,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan
+	rm -rf $(BUILD) build-sanitize build-tsan build-windows

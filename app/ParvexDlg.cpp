@@ -3,7 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/RootDrop.h"
 #include "engine/IgnoreSnapshot.h"
-#include "platform/fs/PosixFileSystem.h"
+#include "platform/fs/SystemFileSystem.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 

@@ -1,7 +1,11 @@
 #include "cli/ProgressLine.h"
 
+#ifdef _WIN32
+#include "cli/WindowsConsole.h"
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +20,13 @@ namespace {
 
 // Columns of the terminal, so the line never wraps (a wrapped line cannot be rewritten).
 std::size_t Columns(std::FILE* terminal) {
+#ifdef _WIN32
+    const std::size_t columns = ConsoleColumns(terminal);
+    return columns > 0 ? columns : 80;
+#else
     winsize size{};
     return ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+#endif
 }
 
 }  // namespace

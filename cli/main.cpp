@@ -20,7 +20,10 @@
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
 #include "engine/RootNesting.h"
-#include "platform/fs/PosixFileSystem.h"
+#include "platform/fs/SystemFileSystem.h"
+#ifdef _WIN32
+#include "cli/WindowsConsole.h"
+#endif
 
 using namespace parvex;
 
@@ -140,10 +143,16 @@ int Compare(const cli::DiffOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// On Windows argv is in the local code page, which cannot hold every name: unused there.
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     try {
         std::string error;
+#ifdef _WIN32
+        cli::PrepareStandardStreams();
+        const auto options = cli::ParseDiffOptions(cli::CommandLineArguments(), error);
+#else
         const auto options = cli::ParseDiffOptions({argv + 1, argv + argc}, error);
+#endif
         if (!options) {
             std::fprintf(stderr, "parvex-diff: %s\n%s", error.c_str(), cli::kUsage);
             return cli::kTrouble;

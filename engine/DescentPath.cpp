@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "engine/ErrorText.h"
+#include "engine/PathSeparator.h"
+
 namespace parvex {
 
 DescentPath::DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit,
@@ -137,7 +140,7 @@ const OpenFolder* DescentPath::Top(int& error) {
 std::string DescentPath::Path() const {
     std::string path = outer_ ? outer_->Path() : root_;
     for (std::size_t level = outer_ ? 0 : 1; level < levels_.size(); ++level) {
-        path += '/';
+        path += kSeparator;
         path += levels_[level].name;
     }
     return path;
@@ -195,7 +198,7 @@ int DescentPath::Reopen(std::size_t depth) {
         fileSystem_.Close(passing);
         if (error == 0 && !(opened.id == levels_[level].folder.id)) {
             fileSystem_.Close(opened);
-            error = ESTALE;  // replaced by another folder since the walk passed it
+            error = kFolderReplaced;  // replaced by another folder since the walk passed it
         }
         if (error != 0) {
             return error;

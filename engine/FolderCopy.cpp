@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/DescentPath.h"
+#include "engine/PathSeparator.h"
 
 namespace parvex {
 namespace {
@@ -43,7 +44,7 @@ std::size_t WalkOpenLimit(FileSystem& fileSystem) {
 
 // The folder part of a path and its last name.
 std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.rfind(kSeparator);
     if (slash == std::string_view::npos) {
         return {{}, path};
     }
@@ -116,7 +117,7 @@ int Copier::EnterParents() {
     }
     std::string_view parents = SplitLast(request_.path).first;
     while (!parents.empty()) {
-        const std::size_t slash = parents.find('/');
+        const std::size_t slash = parents.find(kSeparator);
         const std::string_view name = parents.substr(0, slash);
         if (const DescentPath::Refusal refusal = from_.Enter(name, false)) {
             return refusal.error;
@@ -209,7 +210,7 @@ void Copier::Push(bool created, std::string path) {
         error = fileSystem_.List(*source, SkipDotNames(), list, Detail::Sizes);
         frame.entries = std::move(list.entries);
         for (auto& [name, unexamined] : list.unexamined) {
-            Fail(frame.path + '/' + name, unexamined);
+            Fail(frame.path + kSeparator + name, unexamined);
         }
     }
     if (error != 0) {
@@ -234,7 +235,7 @@ void Copier::Finish(const Frame& frame) {
 }
 
 void Copier::CopyChild(Frame& frame, const Entry& entry) {
-    std::string path = frame.path + '/' + entry.name;
+    std::string path = frame.path + kSeparator + entry.name;
     if (entry.kind == EntryKind::File) {
         // Only what the list called missing is created; an existing file is never replaced.
         if (const int error = CopyOneFile(entry.name, path, {CopyMode::CreateOnly, 0, progress_})) {

@@ -16,7 +16,7 @@ namespace parvex {
 struct CopyRequest {
     std::string sourceRoot;
     std::string destinationRoot;
-    std::string path;     // names joined by '/', no leading separator
+    std::string path;     // names joined by kSeparator, no leading separator
     bool folder = false;  // the comparison saw a folder here
     // Files only: Replace for a file of another size, whose destination must still have
     // `replacedSize` bytes; CreateOnly puts the copy only where nothing is.

@@ -1,6 +1,7 @@
 #include "engine/PairWalk.h"
 
 #include "engine/ContentCheck.h"
+#include "engine/PathSeparator.h"
 
 #include <bit>
 #include <functional>
@@ -9,7 +10,6 @@ namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
-constexpr char kSeparator = '/';
 
 std::size_t HashName(std::string_view name) {
     return std::hash<std::string_view>{}(name);

@@ -3,21 +3,23 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/PathSeparator.h"
+
 namespace parvex {
 namespace {
 
 // The part of `inner` below `outer`, when it lies there.
 std::optional<std::string> Below(std::string_view outer, std::string_view inner) {
-    while (outer.size() > 1 && outer.back() == '/') {
+    while (outer.size() > 1 && outer.back() == kSeparator) {
         outer.remove_suffix(1);
     }
-    const std::string_view prefix = outer == "/" ? std::string_view() : outer;
+    const std::string_view prefix = outer.size() == 1 && outer[0] == kSeparator ? "" : outer;
     if (inner.size() <= prefix.size() + 1 || !inner.starts_with(prefix) ||
-        inner[prefix.size()] != '/') {
+        inner[prefix.size()] != kSeparator) {
         return std::nullopt;
     }
     std::string_view rest = inner.substr(prefix.size() + 1);
-    while (!rest.empty() && rest.back() == '/') {
+    while (!rest.empty() && rest.back() == kSeparator) {
         rest.remove_suffix(1);
     }
     return rest.empty() ? std::nullopt : std::optional<std::string>(rest);
@@ -35,6 +37,8 @@ std::optional<RootNesting> FindNesting(std::string_view primary, std::string_vie
     return std::nullopt;
 }
 
+// Windows: platform/fs/WindowsRootNesting.cpp, which makes paths canonical by Windows' rules.
+#ifndef _WIN32
 std::optional<RootNesting> FindRootNesting(const std::string& primaryRoot,
                                            const std::string& secondaryRoot) {
     std::error_code primaryError, secondaryError;
@@ -46,5 +50,7 @@ std::optional<RootNesting> FindRootNesting(const std::string& primaryRoot,
     }
     return FindNesting(primary.native(), secondary.native());
 }
+
+#endif
 
 }  // namespace parvex

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/ContentCheck.h"
+#include "engine/ErrorText.h"
 
 namespace parvex {
 
@@ -12,7 +13,7 @@ std::string FailureMessage(const ListingFailure& failure, std::string_view quote
         case FailureKind::CannotList:
             break;
         case FailureKind::CannotExamine:
-            return "cannot examine " + path + ": " + std::strerror(failure.error);
+            return "cannot examine " + path + ": " + ErrorText(failure.error);
         case FailureKind::FolderCycle:
             return "not entering " + path + ": it contains itself (folder cycle)";
         case FailureKind::AlreadyEntered:
@@ -21,7 +22,7 @@ std::string FailureMessage(const ListingFailure& failure, std::string_view quote
         case FailureKind::CannotRead:
             return "cannot read " + path + ": " + ReadFailureReason(failure.error);
     }
-    return "cannot list " + path + ": " + std::strerror(failure.error);
+    return "cannot list " + path + ": " + ErrorText(failure.error);
 }
 
 }  // namespace parvex

@@ -1,5 +1,7 @@
 #include "engine/SideWalk.h"
 
+#include "engine/PathSeparator.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -221,12 +223,12 @@ bool SideWalk::Start() {
 
 void SideWalk::LeaveOut(const std::string& leaveOut) {
     // The folder to leave out is found as the walk will meet it: links followed.
-    const std::size_t slash = leaveOut.rfind('/');
+    const std::size_t slash = leaveOut.rfind(kSeparator);
     std::string name = leaveOut.substr(slash == std::string::npos ? 0 : slash + 1);
     OpenFolder parent;
     if (slash == std::string::npos) {
         filter_.LeaveOut(path_.TopId(), std::move(name));
-    } else if (fileSystem_.OpenRoot(root_ + '/' + leaveOut.substr(0, slash), parent) == 0) {
+    } else if (fileSystem_.OpenRoot(root_ + kSeparator + leaveOut.substr(0, slash), parent) == 0) {
         filter_.LeaveOut(parent.id, std::move(name));
         fileSystem_.Close(parent);
     }
@@ -258,7 +260,8 @@ bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t posi
     if (refusal) {
         Key key = key_;
         key.push_back(position + 1);
-        Fail(key, kLast, {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        Fail(key, kLast,
+             {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
         return false;
     }
     key_.push_back(position + 1);
@@ -324,7 +327,7 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
     }
     for (const FolderListing::Unexamined& entry : listing.unexamined) {
         Fail(key_, entry.position,
-             {path_.Path() + '/' + entry.name, entry.error, FailureKind::CannotExamine});
+             {path_.Path() + kSeparator + entry.name, entry.error, FailureKind::CannotExamine});
     }
     if (listing.error != 0) {
         Fail(key_, kLast, {path_.Path(), listing.error, FailureKind::CannotList});
@@ -345,7 +348,7 @@ bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry
         files_ -= wasFile;
         if (error != ENOENT) {  // removed since it was listed: no longer on this side
             Fail(key_, entry.position,
-                 {path_.Path() + '/' + std::string(listing.Name(entry)), error,
+                 {path_.Path() + kSeparator + std::string(listing.Name(entry)), error,
                   FailureKind::CannotExamine});
         }
         return false;
@@ -367,7 +370,7 @@ FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names
     CheckCancelled();
     for (const FolderListing::Unexamined& entry : sink.unexamined) {
         Fail(key, entry.position,
-             {path.Path() + '/' + entry.name, entry.error, FailureKind::CannotExamine});
+             {path.Path() + kSeparator + entry.name, entry.error, FailureKind::CannotExamine});
     }
     if (error != 0) {
         Fail(key, kLast, {path.Path(), error, FailureKind::CannotList});
@@ -387,12 +390,14 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
     key.push_back(position + 1);
     int error;
     if (!path_.Top(error)) {
-        Fail(key, kLast, {path_.Path() + '/' + std::string(name), error, FailureKind::CannotList});
+        Fail(key, kLast,
+             {path_.Path() + kSeparator + std::string(name), error, FailureKind::CannotList});
         return 0;
     }
     DescentPath below(path_, path_.Lend(kCountRoom));
     if (const DescentPath::Refusal refusal = below.StartBelow(name, throughLink)) {
-        Fail(key, kLast, {path_.Path() + '/' + std::string(name), refusal.error, refusal.kind});
+        Fail(key, kLast,
+             {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
         return 0;
     }
     struct Level {
@@ -419,7 +424,8 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
                 below.Enter(childName, folder.kind == EntryKind::LinkedFolder)) {
             Key childKey = key;
             childKey.push_back(childPosition + 1);
-            Fail(childKey, kLast, {below.Path() + '/' + childName, refusal.error, refusal.kind});
+            Fail(childKey, kLast,
+                 {below.Path() + kSeparator + childName, refusal.error, refusal.kind});
             continue;
         }
         key.push_back(childPosition + 1);

@@ -10,6 +10,7 @@
 #include "engine/DescentPath.h"
 #include "engine/FolderListing.h"
 #include "engine/ListingPool.h"
+#include "engine/PathSeparator.h"
 #include "engine/Scan.h"
 #include "engine/SkipFilter.h"
 
@@ -68,7 +69,7 @@ public:
     const OpenFolder* Folder() { return Deepest(path_, key_); }
     // The path of the entry `name` of the deepest folder, as failures give it.
     std::string PathOf(std::string_view name) const {
-        return path_.Path() + '/' + std::string(name);
+        return path_.Path() + kSeparator + std::string(name);
     }
     // Notes a failure of the entry at `position` of the deepest folder's listing.
     void FailAt(std::uint32_t position, ListingFailure failure) {

@@ -1,8 +1,8 @@
 #include "results/CopyReport.h"
 
 #include <cerrno>
-#include <cstring>
 
+#include "engine/ErrorText.h"
 #include "results/FailureReport.h"
 
 namespace parvex {
@@ -33,7 +33,7 @@ std::string CopyFailureReason(int error) {
         case ECANCELED:
             return "stopped";
         default:
-            return std::strerror(error);
+            return ErrorText(error);
     }
 }
 

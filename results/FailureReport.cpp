@@ -1,15 +1,15 @@
 #include "results/FailureReport.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "engine/ErrorText.h"
 #include "platform/fs/DisplayName.h"
 
 namespace parvex {
 namespace {
 
 std::string Reason(int error) {
-    return std::strerror(error);
+    return ErrorText(error);
 }
 
 }  // namespace

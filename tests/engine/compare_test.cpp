@@ -544,8 +544,11 @@ TEST(RootNesting, FindsWhichRootLiesInsideTheOther) {
         {"/photos", "/photos-backup", std::nullopt},  // a common prefix is not a folder
         {"/a/photos", "/b/photos", std::nullopt},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FindNesting(c.primary, c.secondary), c.expected)
+    for (Case c : cases) {
+        if (c.expected) {
+            c.expected->innerPath = Native(c.expected->innerPath);
+        }
+        EXPECT_EQ(FindNesting(Native(c.primary), Native(c.secondary)), c.expected)
             << c.primary << " " << c.secondary;
     }
 }
@@ -556,7 +559,7 @@ TEST(RootNesting, TheInnerRootIsLeftOutOfTheOuterScan) {
     fs.AddRoot("/p", "a:1 d/{backup/{a:1 b:2} c:3} backup:9");
     for (const bool secondaryInside : {true, false}) {
         ScanOptions options;
-        options.nesting = RootNesting{secondaryInside, "d/backup"};
+        options.nesting = RootNesting{secondaryInside, Native("d/backup")};
         const std::string outer = "/p", inner = "/p/d/backup";
         const ComparisonResult result =
             CompareFolders(secondaryInside ? outer : inner, secondaryInside ? inner : outer,

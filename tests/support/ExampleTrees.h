@@ -4,9 +4,10 @@
 
 namespace parvex::test {
 
-// Two small trees with every kind of difference: p/ and s/ below `t`. The same trees as
-// scripts/make-demo builds.
-inline void MakeExampleTrees(const TempTree& t) {
+// Two small trees with every kind of difference: p/ and s/ below `t` (a TempTree, or its
+// Windows counterpart). The same trees as scripts/make-demo builds.
+template <class Tree>
+void MakeExampleTrees(const Tree& t) {
     t.File("p/.git/HEAD", 1);
     t.File("p/a.txt", 100);
     t.File("p/docs/old/x.doc", 5);

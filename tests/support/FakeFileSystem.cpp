@@ -1,8 +1,11 @@
 #include "tests/support/FakeFileSystem.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+
+#include "engine/PathSeparator.h"
 
 namespace parvex::test {
 namespace {
@@ -155,7 +158,10 @@ FakeFolder& Folder(const OpenFolder& open) {
 }
 }  // namespace
 
-FakeFolder* FakeFileSystem::FindFolder(const std::string& path) {
+FakeFolder* FakeFileSystem::FindFolder(const std::string& given) {
+    // The engine joins names with the platform's separator; the fake's paths are written with '/'.
+    std::string path = given;
+    std::replace(path.begin(), path.end(), kSeparator, '/');
     if (const auto exact = roots_.find(path); exact != roots_.end()) {
         return exact->second.get();
     }

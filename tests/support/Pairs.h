@@ -1,12 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "cli/DifferenceCode.h"
 #include "engine/Compare.h"
 #include "engine/IgnoreSnapshot.h"
+#include "engine/PathSeparator.h"
 
 namespace parvex::test {
+
+// A path with '/' for the platform's separator, so one expectation serves every platform.
+inline std::string Slashed(std::string path) {
+    std::replace(path.begin(), path.end(), kSeparator, '/');
+    return path;
+}
+// The reverse: a path written with '/' as the platform writes it.
+inline std::string Native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+    return path;
+}
 
 // The ignore list both programs start with.
 inline const std::vector<std::string> kDefaultIgnore = {kDefaultIgnoredName};
@@ -16,7 +29,7 @@ inline const std::vector<std::string> kDefaultIgnore = {kDefaultIgnoredName};
 inline std::string Pairs(const std::vector<Difference>& differences) {
     std::string text;
     for (const Difference& pair : differences) {
-        text += (text.empty() ? "" : " | ") + cli::DifferenceCode(pair) + " " + pair.path;
+        text += (text.empty() ? "" : " | ") + cli::DifferenceCode(pair) + " " + Slashed(pair.path);
     }
     return text;
 }
@@ -29,7 +42,8 @@ inline std::string Pairs(const ComparisonResult& result) {
 inline std::string Failures(const std::vector<ListingFailure>& failures) {
     std::string text;
     for (const ListingFailure& failure : failures) {
-        text += (text.empty() ? "" : " | ") + failure.folder + " " + std::to_string(failure.error);
+        text += (text.empty() ? "" : " | ") + Slashed(failure.folder) + " " +
+                std::to_string(failure.error);
         switch (failure.kind) {
             case FailureKind::CannotList:
                 break;
