@@ -1,7 +1,7 @@
 #include "tests/support/FakeFileSystem.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 
