@@ -69,17 +69,24 @@ PairWalk::~PairWalk() = default;
 // The Secondary side is listed ahead of the walk by a thread of its own, with sizes, while the
 // walk lists the Primary side: both cores work, and the two meet at each folder pair without
 // a hand-over. Where the file system makes requests wait (a network share, a FUSE daemon),
-// many threads read ahead on both sides instead, so that many requests are in flight.
+// many threads read ahead on both sides instead, the folders only counted too, so that many
+// requests are in flight. Which of the two is decided from the kind of file system each root
+// lies on (FileSystem::RequestsWait), before the first listing.
 void PairWalk::ReadAhead(bool primary, bool secondary) {
-    if (options_.listingThreads == 0 || options_.readAhead == 0 || !secondary) {
+    if (options_.listingThreads == 0 || options_.readAhead == 0) {
         return;
     }
     const bool wait = options_.readAheadAlways || (primary && primary_.RequestsWait()) ||
-                      secondary_.RequestsWait();
+                      (secondary && secondary_.RequestsWait());
+    if (!wait && !secondary) {
+        return;
+    }
     pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
-    secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes);
+    if (secondary) {
+        secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, wait);
+    }
     if (wait && primary) {
-        primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes);
+        primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
     }
 }
 

@@ -126,12 +126,13 @@ bool SideWalk::RequestsWait() {
     return root && fileSystem_.RequestsWait(*root);
 }
 
-void SideWalk::ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail) {
+void SideWalk::ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead) {
     readAhead = std::min(readAhead, pathLimit_ / 2);
     if (readAhead == 0) {
         return;
     }
     pool_ = &pool;
+    countAhead_ = countAhead;
     pathLimit_ -= readAhead;
     path_.Restrict(pathLimit_);
     // Jobs open folders at most as deep as the path may go without closing its shallowest.
@@ -360,13 +361,18 @@ bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry
 }
 
 FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names,
-                                 std::vector<FolderListing::Entry>& folders) {
-    const OpenFolder* folder = Deepest(path, key);
-    if (!folder) {
+                                 std::vector<FolderListing::Entry>& folders,
+                                 const ListedFolder* listed) {
+    CountingSink sink(*this, names, folders);
+    int error = 0;
+    if (listed) {
+        listed->Replay(sink);
+        error = listed->error;
+    } else if (const OpenFolder* folder = Deepest(path, key)) {
+        error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+    } else {
         return 0;
     }
-    CountingSink sink(*this, names, folders);
-    const int error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
     CheckCancelled();
     for (const FolderListing::Unexamined& entry : sink.unexamined) {
         Fail(key, entry.position,
@@ -381,7 +387,8 @@ FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names
 }
 
 // Depth first, as a walk of this side alone would go, so that the same links are followed
-// and the same folders refused.
+// and the same folders refused. Where requests wait, the pool lists the subfolders ahead,
+// kinds only, as far as the count's own budget allows.
 FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uint32_t position) {
     if (const std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position)) {
         pool_->Abandon(*job);  // read ahead with sizes the count does not need
@@ -394,7 +401,14 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
              {path_.Path() + kSeparator + std::string(name), error, FailureKind::CannotList});
         return 0;
     }
-    DescentPath below(path_, path_.Lend(kCountRoom));
+    const std::size_t room = path_.Lend(kCountRoom);
+    std::optional<ListingPool::Budget> budget;
+    std::size_t belowLimit = room;
+    if (countAhead_ && room >= 4) {
+        budget.emplace(filter_, Detail::Kinds, room / 2, room - room / 2 - 1);
+        belowLimit = room - room / 2;
+    }
+    DescentPath below(path_, belowLimit);
     if (const DescentPath::Refusal refusal = below.StartBelow(name, throughLink)) {
         Fail(key, kLast,
              {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
@@ -403,13 +417,54 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
     struct Level {
         std::string names;
         std::vector<FolderListing::Entry> folders;
-        std::size_t next = 0;
+        std::size_t next = 0;       // the next folder to enter
+        std::size_t submitted = 0;  // the next folder to read ahead
+        std::vector<std::pair<std::uint32_t, std::shared_ptr<ListingPool::Job>>> jobs;
     };
     std::vector<Level> levels(1);
-    FileCount files = CountListing(below, key, levels[0].names, levels[0].folders);
+    // Jobs open folders inside the path's folders: dropped before those are closed, however
+    // the count ends.
+    const auto drop = [&] {
+        for (Level& level : levels) {
+            for (auto& [at, job] : level.jobs) {
+                pool_->Abandon(*job);
+            }
+            level.jobs.clear();
+        }
+    };
+    struct Dropping {
+        const decltype(drop)& dropAll;
+        ~Dropping() { dropAll(); }
+    } dropping{drop};
+    const auto readAhead = [&](std::size_t depth) {
+        Level& level = levels[depth];
+        const OpenFolder* parent = below.OpenAt(depth);
+        if (!budget || depth + 1 > budget->maxDepth || !parent) {
+            return;
+        }
+        for (; level.submitted < level.folders.size(); ++level.submitted) {
+            const FolderListing::Entry& folder = level.folders[level.submitted];
+            if (folder.kind != EntryKind::Folder ||
+                (!level.jobs.empty() && folder.position <= level.jobs.back().first)) {
+                continue;
+            }
+            auto& [at, job] = level.jobs.emplace_back(folder.position, nullptr);
+            job = pool_->Submit(*parent, level.names.substr(folder.nameOffset, folder.nameLength),
+                                depth + 1, *budget);
+            if (!job) {
+                level.jobs.pop_back();
+                return;  // the budget is spent: tried again after the next folder
+            }
+        }
+    };
+    FileCount files = CountListing(below, key, levels[0].names, levels[0].folders, nullptr);
     while (!levels.empty()) {
+        readAhead(levels.size() - 1);
         Level& top = levels.back();
         if (top.next == top.folders.size()) {
+            for (auto& [at, job] : top.jobs) {
+                pool_->Abandon(*job);
+            }
             levels.pop_back();
             if (!levels.empty()) {
                 below.Leave();
@@ -420,8 +475,34 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         const FolderListing::Entry& folder = top.folders[top.next++];
         const std::string childName = top.names.substr(folder.nameOffset, folder.nameLength);
         const std::uint32_t childPosition = folder.position;
+        const bool linked = folder.kind == EntryKind::LinkedFolder;
+        if (budget && below.Depth() + 1 > belowLimit) {
+            drop();  // entering closes the shallowest folder, maybe a job's parent
+        }
+        std::shared_ptr<ListingPool::Job> job;
+        for (auto it = top.jobs.begin(); it != top.jobs.end(); ++it) {
+            if (it->first == childPosition) {
+                job = std::move(it->second);
+                top.jobs.erase(it);
+                break;
+            }
+        }
+        ListedFolder* listed = job ? &pool_->Take(*job) : nullptr;
+        if (listed) {
+            if (listed->exception || listed->openError != 0 || below.OnPath(listed->folder.id)) {
+                pool_->AbandonChildren(*job);
+            }
+            if (listed->exception) {
+                fileSystem_.Close(listed->folder);
+                std::rethrow_exception(listed->exception);
+            }
+            if (listed->openError != 0) {
+                listed = nullptr;  // tried again, and reported as met
+            }
+        }
         if (const DescentPath::Refusal refusal =
-                below.Enter(childName, folder.kind == EntryKind::LinkedFolder)) {
+                listed ? below.Adopt(childName, listed->folder, linked)
+                       : below.Enter(childName, linked)) {
             Key childKey = key;
             childKey.push_back(childPosition + 1);
             Fail(childKey, kLast,
@@ -430,7 +511,10 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         }
         key.push_back(childPosition + 1);
         Level child;
-        files += CountListing(below, key, child.names, child.folders);
+        if (listed) {
+            child.jobs = std::move(job->Children());
+        }
+        files += CountListing(below, key, child.names, child.folders, listed);
         levels.push_back(std::move(child));
     }
     return files;

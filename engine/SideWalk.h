@@ -35,9 +35,9 @@ public:
     // True where the root's file system makes requests wait (see FileSystem::RequestsWait).
     bool RequestsWait();
     // Has `pool` open and list the subfolders of each folder this side lists, `readAhead` of
-    // them at most, finding out `detail`; before the first listing. The pool must outlive
-    // this side.
-    void ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail);
+    // them at most, finding out `detail`, and with `countAhead` those of the folders it only
+    // counts too; before the first listing. The pool must outlive this side.
+    void ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead);
 
     // Enters the folder `name` (at `position` in the deepest folder's listing); false, with
     // the failure noted, when it cannot be entered or is refused.
@@ -95,7 +95,7 @@ private:
     std::shared_ptr<ListingPool::Job> TakeReadAhead(std::uint32_t position);
     void Listed(std::uint64_t entries, const DescentPath& path);
     FileCount CountListing(DescentPath& path, Key& key, std::string& names,
-                           std::vector<FolderListing::Entry>& folders);
+                           std::vector<FolderListing::Entry>& folders, const ListedFolder* listed);
     const OpenFolder* Deepest(DescentPath& path, const Key& key);
 
     FileSystem& fileSystem_;
@@ -109,6 +109,7 @@ private:
     RunProgress::SideIndex side_;
 
     ListingPool* pool_ = nullptr;
+    bool countAhead_ = false;
     std::size_t pathLimit_;  // what the descent path may keep open, less the read-ahead's share
     std::optional<ListingPool::Budget> budget_;
     // For each folder on the path, the jobs of its subfolders read ahead, and the subfolders
