@@ -1,12 +1,15 @@
 #include "cli/DiffOptions.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "engine/IgnoreSnapshot.h"
 
 namespace parvex::cli {
 
 const char* const kUsage =
     "Usage: parvex-diff [-i NAME]... [--no-default-ignore] [--content] [-0] [--progress]\n"
-    "                   PRIMARY SECONDARY\n"
+    "                   [--threads N] PRIMARY SECONDARY\n"
     "Lists every file or folder that exists below one root only, and every file\n"
     "whose size differs between the two roots (with --content, whose bytes too).\n"
     "\n"
@@ -16,6 +19,9 @@ const char* const kUsage =
     "  -0                   end the code and the path with NUL, not TAB and newline\n"
     "  --progress           show the entries read so far on standard error, when it is a\n"
     "                       terminal\n"
+    "  --threads N          list folders ahead on N threads where the file system makes\n"
+    "                       requests wait (network shares, FUSE); 64 unless given, 0 for\n"
+    "                       none. On local disks one thread lists the SECONDARY side.\n"
     "  -h, --help           show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -58,6 +64,17 @@ std::optional<DiffOptions> ParseDiffOptions(const std::vector<std::string>& args
             options.progress = true;
         } else if (arg == "--content") {
             options.compareContents = true;
+        } else if (arg == "--threads") {
+            std::size_t threads = 0;
+            const char* text = i + 1 < args.size() ? args[i + 1].c_str() : "";
+            const char* end = text + std::strlen(text);
+            const auto [stop, problem] = std::from_chars(text, end, threads);
+            if (*text == '\0' || problem != std::errc() || stop != end || threads > 4096) {
+                error = "option --threads needs a NUMBER from 0 to 4096";
+                return std::nullopt;
+            }
+            options.threads = threads;
+            ++i;
         } else if (arg == "-i") {
             if (i + 1 == args.size()) {
                 error = "option -i needs a NAME";

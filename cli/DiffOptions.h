@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct DiffOptions {
     bool nulTerminated = false;           // -0
     bool progress = false;                // --progress
     bool compareContents = false;         // --content
+    std::optional<std::size_t> threads;   // --threads N: listing threads where requests wait
     std::string primaryRoot;
     std::string secondaryRoot;
 };

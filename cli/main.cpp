@@ -79,6 +79,9 @@ int Compare(const cli::DiffOptions& options) {
     ScanOptions scanOptions;
     scanOptions.progress = &progress;
     scanOptions.compareContents = options.compareContents;
+    if (options.threads) {
+        scanOptions.listingThreads = *options.threads;
+    }
     // A root inside the other is left out of the outer one's scan, and the user is told.
     scanOptions.nesting = FindRootNesting(options.primaryRoot, options.secondaryRoot);
     if (const std::optional<RootNesting>& nesting = scanOptions.nesting) {

@@ -28,6 +28,18 @@ TEST(ParseDiffOptions, ContentsAreComparedOnlyWhenAsked) {
     EXPECT_EQ(named->primaryRoot, "--content");
 }
 
+TEST(ParseDiffOptions, ThreadsTakeANumber) {
+    std::string error;
+    EXPECT_FALSE(ParseDiffOptions({"p", "s"}, error)->threads);
+    EXPECT_EQ(ParseDiffOptions({"--threads", "0", "p", "s"}, error)->threads, 0u);
+    EXPECT_EQ(ParseDiffOptions({"p", "--threads", "16", "s"}, error)->threads, 16u);
+    for (const char* bad : {"", "x", "-1", "8k", "4097"}) {
+        EXPECT_FALSE(ParseDiffOptions({"--threads", bad, "p", "s"}, error)) << bad;
+        EXPECT_EQ(error, "option --threads needs a NUMBER from 0 to 4096");
+    }
+    EXPECT_FALSE(ParseDiffOptions({"p", "s", "--threads"}, error));
+}
+
 TEST(ParseDiffOptions, SingleDashIsAFolderName) {
     std::string error;
     const auto options = ParseDiffOptions({"-", "b", "-0"}, error);
