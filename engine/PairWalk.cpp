@@ -83,10 +83,14 @@ void PairWalk::ReadAhead(bool primary, bool secondary) {
     }
     pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
     if (secondary) {
-        secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, wait);
+        secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
     }
     if (wait && primary) {
         primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
+    } else if (primary) {
+        // The thread has time for the folders only counted, which a tree against an empty or
+        // half-filled backup is mostly made of.
+        primary_.CountAhead(*pool_);
     }
 }
 

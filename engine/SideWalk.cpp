@@ -121,6 +121,10 @@ SideWalk::~SideWalk() {
     DropReadAhead();
 }
 
+void SideWalk::CountAhead(ListingPool& pool) {
+    countPool_ = &pool;
+}
+
 bool SideWalk::RequestsWait() {
     const OpenFolder* root = path_.OpenAt(0);
     return root && fileSystem_.RequestsWait(*root);
@@ -132,7 +136,9 @@ void SideWalk::ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail
         return;
     }
     pool_ = &pool;
-    countAhead_ = countAhead;
+    if (countAhead) {
+        countPool_ = &pool;
+    }
     pathLimit_ -= readAhead;
     path_.Restrict(pathLimit_);
     // Jobs open folders at most as deep as the path may go without closing its shallowest.
@@ -404,7 +410,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
     const std::size_t room = path_.Lend(kCountRoom);
     std::optional<ListingPool::Budget> budget;
     std::size_t belowLimit = room;
-    if (countAhead_ && room >= 4) {
+    if (countPool_ && room >= 4) {
         budget.emplace(filter_, Detail::Kinds, room / 2, room - room / 2 - 1);
         belowLimit = room - room / 2;
     }
@@ -427,7 +433,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
     const auto drop = [&] {
         for (Level& level : levels) {
             for (auto& [at, job] : level.jobs) {
-                pool_->Abandon(*job);
+                countPool_->Abandon(*job);
             }
             level.jobs.clear();
         }
@@ -449,8 +455,9 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
                 continue;
             }
             auto& [at, job] = level.jobs.emplace_back(folder.position, nullptr);
-            job = pool_->Submit(*parent, level.names.substr(folder.nameOffset, folder.nameLength),
-                                depth + 1, *budget);
+            job = countPool_->Submit(*parent,
+                                     level.names.substr(folder.nameOffset, folder.nameLength),
+                                     depth + 1, *budget);
             if (!job) {
                 level.jobs.pop_back();
                 return;  // the budget is spent: tried again after the next folder
@@ -463,7 +470,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         Level& top = levels.back();
         if (top.next == top.folders.size()) {
             for (auto& [at, job] : top.jobs) {
-                pool_->Abandon(*job);
+                countPool_->Abandon(*job);
             }
             levels.pop_back();
             if (!levels.empty()) {
@@ -487,10 +494,10 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
                 break;
             }
         }
-        ListedFolder* listed = job ? &pool_->Take(*job) : nullptr;
+        ListedFolder* listed = job ? &countPool_->Take(*job) : nullptr;
         if (listed) {
             if (listed->exception || listed->openError != 0 || below.OnPath(listed->folder.id)) {
-                pool_->AbandonChildren(*job);
+                countPool_->AbandonChildren(*job);
             }
             if (listed->exception) {
                 fileSystem_.Close(listed->folder);

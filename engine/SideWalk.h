@@ -38,6 +38,8 @@ public:
     // them at most, finding out `detail`, and with `countAhead` those of the folders it only
     // counts too; before the first listing. The pool must outlive this side.
     void ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead);
+    // Has `pool` list ahead of the walks that only count, kinds only, and of nothing else.
+    void CountAhead(ListingPool& pool);
 
     // Enters the folder `name` (at `position` in the deepest folder's listing); false, with
     // the failure noted, when it cannot be entered or is refused.
@@ -109,7 +111,7 @@ private:
     RunProgress::SideIndex side_;
 
     ListingPool* pool_ = nullptr;
-    bool countAhead_ = false;
+    ListingPool* countPool_ = nullptr;  // lists ahead of the walks that only count
     std::size_t pathLimit_;  // what the descent path may keep open, less the read-ahead's share
     std::optional<ListingPool::Budget> budget_;
     // For each folder on the path, the jobs of its subfolders read ahead, and the subfolders
