@@ -10,6 +10,9 @@ namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
+// Files whose contents are compared at once where reads wait: each reads in large blocks, so
+// a few keep a network busy.
+constexpr std::size_t kContentThreads = 16;
 
 std::size_t HashName(std::string_view name) {
     return std::hash<std::string_view>{}(name);
@@ -31,6 +34,8 @@ struct PairWalk::Frame {
     std::vector<std::uint32_t> table;
     // The index of each Primary entry's counterpart among the Secondary entries, or kNone.
     std::vector<std::uint32_t> match;
+    // By Primary entry: the contents compared ahead, where many are compared at once.
+    std::vector<ContentComparison> contents;
 };
 
 // Reports every entry of a folder whose counterpart holds nothing, as it is listed.
@@ -84,6 +89,9 @@ void PairWalk::ReadAhead(bool primary, bool secondary) {
     pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
     if (secondary) {
         secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
+    }
+    if (wait && options_.compareContents) {
+        contentPool_.emplace(std::min<std::size_t>(options_.listingThreads, kContentThreads));
     }
     if (wait && primary) {
         primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
@@ -171,6 +179,42 @@ void PairWalk::Match(Frame& frame) {
         }
     }
     frame.table = {};
+    if (contentPool_) {
+        CompareContentsAtOnce(frame);
+    }
+}
+
+// Where every read waits, the contents of the folder's same-size pairs are compared all at
+// once, on the pool's threads, before any of them is reported.
+void PairWalk::CompareContentsAtOnce(Frame& frame) {
+    const OpenFolder* primary = primary_.Folder();
+    const OpenFolder* secondary = secondary_.Folder();
+    if (!primary || !secondary) {
+        return;  // compared one by one, and the failure reported there
+    }
+    std::vector<std::function<void()>> tasks;
+    for (std::uint32_t i = 0; i < frame.primary.entries.size(); ++i) {
+        const FolderListing::Entry& p = frame.primary.entries[i];
+        if (frame.match[i] == kNone || p.state == FolderListing::State::Gone ||
+            p.kind != EntryKind::File) {
+            continue;
+        }
+        const FolderListing::Entry& s = frame.secondary.entries[frame.match[i]];
+        if (s.state == FolderListing::State::Gone || s.kind != EntryKind::File ||
+            s.size != p.size) {
+            continue;
+        }
+        if (options_.progress) {
+            options_.progress->AddContentTotal(p.size);
+        }
+        tasks.emplace_back([this, &frame, i, primary, secondary, size = p.size] {
+            frame.contents[i] = parvex::CompareContents(
+                fileSystem_, *primary, *secondary, frame.primary.Name(frame.primary.entries[i]),
+                size, options_.progress);
+        });
+    }
+    frame.contents.resize(frame.primary.entries.size());
+    contentPool_->RunAll(tasks);
 }
 
 void PairWalk::Push(std::string_view name, const FolderListing::Entry* primary,
@@ -235,7 +279,7 @@ void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
         difference_.secondarySize = s.size;
         Emit(Side::Primary, DifferenceKind::SizeDiffers);
     } else if (!p.IsFolder() && options_.compareContents) {
-        CompareContents(name, p);
+        CompareContents(index, name, p);
     }
     if (p.IsFolder()) {
         if (s.IsFolder()) {
@@ -249,14 +293,17 @@ void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
 // Compares the bytes of two files of one size, in the place a size difference would have.
 // Only regular files are compared: a pipe or a device is never read, and counts as the file
 // of its size it always was.
-void PairWalk::CompareContents(std::string_view name, const FolderListing::Entry& p) {
-    if (options_.progress) {
-        options_.progress->AddContentTotal(p.size);
-    }
-    const OpenFolder* primary = primary_.Folder();
-    const OpenFolder* secondary = secondary_.Folder();
+void PairWalk::CompareContents(std::uint32_t index, std::string_view name,
+                               const FolderListing::Entry& p) {
+    Frame& frame = frames_.back();
     ContentComparison comparison;
-    if (primary && secondary) {
+    if (!frame.contents.empty()) {
+        comparison = frame.contents[index];
+    } else if (const OpenFolder* primary = primary_.Folder(), *secondary = secondary_.Folder();
+               primary && secondary) {
+        if (options_.progress) {
+            options_.progress->AddContentTotal(p.size);
+        }
         comparison = parvex::CompareContents(fileSystem_, *primary, *secondary, name, p.size,
                                              options_.progress);
     }

@@ -7,6 +7,7 @@
 #include "engine/Compare.h"
 #include "engine/ListingPool.h"
 #include "engine/SideWalk.h"
+#include "engine/TaskPool.h"
 
 namespace parvex {
 
@@ -44,7 +45,8 @@ private:
     void Pop();
     void ComparePrimaryEntry(std::uint32_t index);
     void ReportSecondaryEntry(std::uint32_t index);
-    void CompareContents(std::string_view name, const FolderListing::Entry& p);
+    void CompareContents(std::uint32_t index, std::string_view name, const FolderListing::Entry& p);
+    void CompareContentsAtOnce(Frame& frame);
     std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
     void Index(Frame& frame);
     void SetPath(std::size_t prefix, std::string_view name);
@@ -52,6 +54,7 @@ private:
 
     FileSystem& fileSystem_;
     std::optional<ListingPool> pool_;  // before the sides: they drop their jobs first
+    std::optional<TaskPool> contentPool_;
     SideWalk primary_;
     SideWalk secondary_;
     const ScanOptions& options_;

@@ -485,18 +485,47 @@ TEST(CompareFolders, ContentsOfSameSizeFilesWhenAsked) {
     EXPECT_EQ(Pairs(CompareFakes(fs).result), "RS c");
     EXPECT_EQ(fs.CompareCalls(), 0);
 
-    ScanOptions options;
-    options.compareContents = true;
-    RunProgress progress;
-    options.progress = &progress;
-    const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
-    EXPECT_EQ(Pairs(outcome.result), "RC a | RS c | RC d/e");
-    EXPECT_EQ(Failures(outcome.failures),
-              "/p/d/f 5 read | /p/d/g " + std::to_string(kChangedWhileRead) + " read");
-    EXPECT_EQ(outcome.result.differences[0].primarySize, 10u);
-    EXPECT_EQ(outcome.result.differences[0].secondarySize, 10u);
-    EXPECT_EQ(progress.ContentTotal(), 10u + 10 + 3 + 4 + 2 + 7);
-    EXPECT_EQ(progress.ContentCompared(), progress.ContentTotal());
+    // Where reads wait, a folder's pairs are compared at once, on other threads too: the walk
+    // waits at its first comparison until another thread has made one (half a minute at most).
+    for (const bool requestsWait : {false, true}) {
+        SCOPED_TRACE(requestsWait ? "requests wait" : "local");
+        fs.requestsWait = requestsWait;
+        const auto walkThread = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable compared;
+        bool elsewhere = false, waited = false;
+        FaultyFileSystem watched(fs, [&](Operation operation, std::string_view) {
+            if (operation != Operation::CompareFiles) {
+                return 0;
+            }
+            std::unique_lock lock(mutex);
+            if (std::this_thread::get_id() != walkThread) {
+                elsewhere = true;
+                compared.notify_all();
+            } else if (requestsWait && !waited) {
+                waited = true;
+                compared.wait_for(lock, std::chrono::seconds(30), [&] { return elsewhere; });
+            }
+            return 0;
+        });
+        ScanOptions options;
+        options.compareContents = true;
+        RunProgress progress;
+        options.progress = &progress;
+        std::vector<ListingFailure> failures;
+        const ComparisonResult result = CompareFolders(
+            "/p", "/s", kDefaultIgnore, [&](const ListingFailure& f) { failures.push_back(f); },
+            watched, options);
+        EXPECT_EQ(Pairs(result), "RC a | RS c | RC d/e");
+        EXPECT_EQ(Failures(failures),
+                  "/p/d/f 5 read | /p/d/g " + std::to_string(kChangedWhileRead) + " read");
+        EXPECT_EQ(result.differences[0].primarySize, 10u);
+        EXPECT_EQ(result.differences[0].secondarySize, 10u);
+        EXPECT_EQ(progress.ContentTotal(), 10u + 10 + 3 + 4 + 2 + 7);
+        EXPECT_EQ(progress.ContentCompared(), progress.ContentTotal());
+        EXPECT_EQ(elsewhere, requestsWait);
+        EXPECT_EQ(fs.OpenNow(), 0);
+    }
 }
 
 // A stop takes effect inside a listing, not after it: in a folder of a million files the
