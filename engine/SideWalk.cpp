@@ -21,6 +21,27 @@ constexpr std::uint64_t kProgressStep = 1024;
 
 }  // namespace
 
+namespace {
+
+// The listing of a folder read ahead, for a walk entering it; null when opening it failed (the
+// walk tries again, and reports what it meets). What the job threw is thrown here. When the
+// folder closes a cycle, the jobs of its subfolders, which open folders inside it, are dropped
+// before it is refused and closed.
+ListedFolder* TakeListed(ListingPool& pool, FileSystem& fileSystem, ListingPool::Job& job,
+                         const DescentPath& path) {
+    ListedFolder& listed = pool.Take(job);
+    if (listed.exception || listed.openError != 0 || path.OnPath(listed.folder.id)) {
+        pool.AbandonChildren(job);
+    }
+    if (listed.exception) {
+        fileSystem.Close(listed.folder);
+        std::rethrow_exception(listed.exception);
+    }
+    return listed.openError == 0 ? &listed : nullptr;
+}
+
+}  // namespace
+
 // Counts the files of one listing and keeps its folders, for a walk that only counts.
 class SideWalk::CountingSink final : public EntrySink {
 public:
@@ -246,21 +267,9 @@ bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t posi
         DropReadAhead();  // entering closes the shallowest folder, maybe a job's parent
     }
     std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position);
-    ListedFolder* listed = nullptr;
-    if (job) {
-        listed = &pool_->Take(*job);
-        if (listed->exception || listed->openError != 0 || path_.OnPath(listed->folder.id)) {
-            // Its subfolders' jobs open folders inside it: dropped before it is closed.
-            pool_->AbandonChildren(*job);
-        }
-        if (listed->exception) {
-            fileSystem_.Close(listed->folder);
-            std::rethrow_exception(listed->exception);
-        }
-        if (listed->openError != 0) {
-            job.reset();  // the walk tries again, and reports what it meets
-            listed = nullptr;
-        }
+    ListedFolder* listed = job ? TakeListed(*pool_, fileSystem_, *job, path_) : nullptr;
+    if (!listed) {
+        job.reset();
     }
     const DescentPath::Refusal refusal =
         listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
@@ -494,19 +503,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
                 break;
             }
         }
-        ListedFolder* listed = job ? &countPool_->Take(*job) : nullptr;
-        if (listed) {
-            if (listed->exception || listed->openError != 0 || below.OnPath(listed->folder.id)) {
-                countPool_->AbandonChildren(*job);
-            }
-            if (listed->exception) {
-                fileSystem_.Close(listed->folder);
-                std::rethrow_exception(listed->exception);
-            }
-            if (listed->openError != 0) {
-                listed = nullptr;  // tried again, and reported as met
-            }
-        }
+        ListedFolder* listed = job ? TakeListed(*countPool_, fileSystem_, *job, below) : nullptr;
         if (const DescentPath::Refusal refusal =
                 listed ? below.Adopt(childName, listed->folder, linked)
                        : below.Enter(childName, linked)) {
