@@ -43,17 +43,22 @@ struct FolderListing {
     std::string_view Name(const Entry& entry) const {
         return std::string_view(names).substr(entry.nameOffset, entry.nameLength);
     }
+    void Append(std::string_view name, EntryKind kind, std::uint64_t size, std::uint32_t position) {
+        entries.push_back({static_cast<std::uint32_t>(names.size()),
+                           static_cast<std::uint32_t>(name.size()), position, kind, State::Listed,
+                           size});
+        names += name;
+    }
+    // Delivers the entries, unexamined ones too, in the order the file system delivered them.
+    void Replay(EntrySink& sink) const;
 };
 
 // Fills a FolderListing in the listing's order.
-class ListingSink : public EntrySink {
+class ListingSink final : public EntrySink {
 public:
     explicit ListingSink(FolderListing& listing) : listing_(listing) {}
     void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
-        listing_.entries.push_back({static_cast<std::uint32_t>(listing_.names.size()),
-                                    static_cast<std::uint32_t>(name.size()), position_++, kind,
-                                    FolderListing::State::Listed, size});
-        listing_.names += name;
+        listing_.Append(name, kind, size, position_++);
     }
     void Unexamined(std::string_view name, int error) override {
         listing_.unexamined.push_back({std::string(name), error, position_++});

@@ -5,33 +5,16 @@
 #include <system_error>
 
 namespace parvex {
-namespace {
-
-class BufferSink final : public EntrySink {
-public:
-    explicit BufferSink(ListedFolder& listed) : listed_(listed) {}
-    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
-        listed_.entries.push_back(
-            {listed_.names.size(), static_cast<std::uint32_t>(name.size()), kind, size});
-        listed_.names += name;
-    }
-    void Unexamined(std::string_view name, int error) override {
-        listed_.unexamined.push_back({std::string(name), error});
-    }
-
-private:
-    ListedFolder& listed_;
-};
-
-}  // namespace
-
-void ListedFolder::Replay(EntrySink& sink) const {
+void FolderListing::Replay(EntrySink& sink) const {
+    auto next = unexamined.begin();
     for (const Entry& entry : entries) {
-        sink.Add(std::string_view(names).substr(entry.nameOffset, entry.nameLength), entry.kind,
-                 entry.size);
+        for (; next != unexamined.end() && next->position < entry.position; ++next) {
+            sink.Unexamined(next->name, next->error);
+        }
+        sink.Add(Name(entry), entry.kind, entry.size);
     }
-    for (const Unexamined& entry : unexamined) {
-        sink.Unexamined(entry.name, entry.error);
+    for (; next != unexamined.end(); ++next) {
+        sink.Unexamined(next->name, next->error);
     }
 }
 
@@ -165,8 +148,8 @@ void ListingPool::Run(Job& job) {
         result.openError =
             fileSystem_.OpenChild(job.parent, job.name, result.folder, Links::Follow);
         if (result.openError == 0) {
-            BufferSink sink(result);
-            result.error =
+            ListingSink sink(result.listing);
+            result.listing.error =
                 fileSystem_.List(result.folder, job.budget.filter, sink, job.budget.detail);
             ReadAheadOf(job);
         }
@@ -178,16 +161,15 @@ void ListingPool::Run(Job& job) {
 // Links to folders are left to the walk: in a dense graph of links most are refused, and
 // listing them ahead would be work thrown away.
 void ListingPool::ReadAheadOf(Job& job) {
-    const std::vector<ListedFolder::Entry>& entries = job.result_.entries;
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].kind != EntryKind::Folder) {
+    const FolderListing& listing = job.result_.listing;
+    for (const FolderListing::Entry& entry : listing.entries) {
+        if (entry.kind != EntryKind::Folder) {
             continue;
         }
-        const std::string_view name = std::string_view(job.result_.names)
-                                          .substr(entries[i].nameOffset, entries[i].nameLength);
         // Room first: a job submitted and not recorded would keep its folder open for good.
-        auto& [index, child] = job.children_.emplace_back(i, nullptr);
-        child = Submit(job.result_.folder, std::string(name), job.depth + 1, job.budget);
+        auto& [position, child] = job.children_.emplace_back(entry.position, nullptr);
+        child =
+            Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1, job.budget);
         if (!child) {
             job.children_.pop_back();
             return;  // too deep, or the budget is spent

@@ -13,33 +13,17 @@
 #include <vector>
 
 #include "engine/FileSystem.h"
+#include "engine/FolderListing.h"
 
 namespace parvex {
 
-// One folder opened and listed ahead of the walk that will enter it: the open folder, then
-// the entries with the names back to back in one string, so a large folder costs little more
-// than the tree will.
+// One folder opened and listed ahead of the walk that will enter it: the open folder and its
+// listing, both taken over by the walk.
 struct ListedFolder {
-    struct Entry {
-        std::size_t nameOffset;
-        std::uint32_t nameLength;
-        EntryKind kind;
-        std::uint64_t size;
-    };
-    struct Unexamined {
-        std::string name;
-        int error;
-    };
-    OpenFolder folder;  // taken over by whoever takes the listing
+    OpenFolder folder;
     int openError = 0;  // what OpenChild returned; nothing else is set when it failed
-    std::string names;
-    std::vector<Entry> entries;
-    std::vector<Unexamined> unexamined;
-    int error = 0;                 // what List returned
+    FolderListing listing;
     std::exception_ptr exception;  // what List threw (out of memory), if anything
-
-    // Delivers the entries as the file system delivered them.
-    void Replay(EntrySink& sink) const;
 };
 
 // Threads that open and list the folders a walk will enter next, so that the walk finds them
@@ -113,8 +97,8 @@ public:
     Budget& budget;
 
     // Once taken: the folder and its listing, as Take gave them.
-    const ListedFolder& Taken() const { return result_; }
-    // Once taken: the jobs of the folder's subfolders read ahead, by index in its entries.
+    ListedFolder& Taken() { return result_; }
+    // Once taken: the jobs of the folder's subfolders read ahead, by position in its listing.
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>>& Children() { return children_; }
 
 private:

@@ -18,6 +18,50 @@ std::size_t HashName(std::string_view name) {
     return std::hash<std::string_view>{}(name);
 }
 
+std::uint32_t FindUnmatched(const FolderListing& secondary, const std::vector<std::uint32_t>& table,
+                            std::string_view name) {
+    const auto matches = [&](std::uint32_t candidate) {
+        const FolderListing::Entry& s = secondary.entries[candidate];
+        return s.state == FolderListing::State::Listed && secondary.Name(s) == name;
+    };
+    if (table.empty()) {
+        for (std::uint32_t i = 0; i < secondary.entries.size(); ++i) {
+            if (matches(i)) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
+        if (table[slot] == kNone) {
+            return kNone;
+        }
+        if (matches(table[slot])) {
+            return table[slot];
+        }
+    }
+}
+
+// The Secondary entries by name, when the folder is large enough for a linear search per
+// Primary entry to add up; else empty.
+std::vector<std::uint32_t> Index(const FolderListing& secondary, std::size_t primaryCount) {
+    const std::size_t count = secondary.entries.size();
+    if (count <= 8 || primaryCount <= 2) {
+        return {};
+    }
+    std::vector<std::uint32_t> table(std::bit_ceil(count * 2), kNone);
+    const std::size_t mask = table.size() - 1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::size_t slot = HashName(secondary.Name(secondary.entries[i])) & mask;
+        while (table[slot] != kNone) {
+            slot = (slot + 1) & mask;
+        }
+        table[slot] = i;
+    }
+    return table;
+}
+
 }  // namespace
 
 // One folder pair on the way down. A side that has no folder here (or could not enter it)
@@ -29,9 +73,6 @@ struct PairWalk::Frame {
     std::uint32_t next = 0;      // the next Primary entry to compare
     std::uint32_t reported = 0;  // the next Secondary entry to report
     std::size_t prefix = 0;      // length of the folder's path prefix in path_
-    // The Secondary entries by name, when there are enough for a search per name to add up;
-    // only while matching.
-    std::vector<std::uint32_t> table;
     // The index of each Primary entry's counterpart among the Secondary entries, or kNone.
     std::vector<std::uint32_t> match;
     // By Primary entry: the contents compared ahead, where many are compared at once.
@@ -157,7 +198,7 @@ void PairWalk::List(Frame& frame) {
 // Finds each Primary entry's counterpart, and the sizes of the files that face files where
 // the listings did not give them.
 void PairWalk::Match(Frame& frame) {
-    Index(frame);
+    const std::vector<std::uint32_t> table = Index(frame.secondary, frame.primary.entries.size());
     const std::size_t count = frame.primary.entries.size();
     frame.match.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -165,7 +206,7 @@ void PairWalk::Match(Frame& frame) {
             primary_.CheckCancelled();  // a folder of a million files takes seconds
         }
         FolderListing::Entry& p = frame.primary.entries[i];
-        const std::uint32_t match = FindUnmatched(frame, frame.primary.Name(p));
+        const std::uint32_t match = FindUnmatched(frame.secondary, table, frame.primary.Name(p));
         frame.match[i] = match;
         if (match == kNone || p.IsFolder() || frame.secondary.entries[match].IsFolder()) {
             continue;
@@ -178,7 +219,6 @@ void PairWalk::Match(Frame& frame) {
             secondary_.Examine(frame.secondary, s);
         }
     }
-    frame.table = {};
     if (contentPool_) {
         CompareContentsAtOnce(frame);
     }
@@ -348,48 +388,6 @@ void PairWalk::ReportSecondaryEntry(std::uint32_t index) {
              secondary_.CountBelow(name, s.kind == EntryKind::LinkedFolder, s.position));
     } else {
         Emit(Side::Secondary, DifferenceKind::MissingFile);
-    }
-}
-
-std::uint32_t PairWalk::FindUnmatched(const Frame& frame, std::string_view name) const {
-    const auto matches = [&](std::uint32_t candidate) {
-        const FolderListing::Entry& s = frame.secondary.entries[candidate];
-        return s.state == FolderListing::State::Listed && frame.secondary.Name(s) == name;
-    };
-    if (frame.table.empty()) {
-        for (std::uint32_t i = 0; i < frame.secondary.entries.size(); ++i) {
-            if (matches(i)) {
-                return i;
-            }
-        }
-        return kNone;
-    }
-    const std::size_t mask = frame.table.size() - 1;
-    for (std::size_t slot = HashName(name) & mask;; slot = (slot + 1) & mask) {
-        if (frame.table[slot] == kNone) {
-            return kNone;
-        }
-        if (matches(frame.table[slot])) {
-            return frame.table[slot];
-        }
-    }
-}
-
-// Indexes the Secondary entries by name when the folder is large enough for a linear search
-// per Primary entry to add up.
-void PairWalk::Index(Frame& frame) {
-    const std::size_t count = frame.secondary.entries.size();
-    if (count <= 8 || frame.primary.entries.size() <= 2) {
-        return;
-    }
-    frame.table.assign(std::bit_ceil(count * 2), kNone);
-    const std::size_t mask = frame.table.size() - 1;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::size_t slot = HashName(frame.secondary.Name(frame.secondary.entries[i])) & mask;
-        while (frame.table[slot] != kNone) {
-            slot = (slot + 1) & mask;
-        }
-        frame.table[slot] = i;
     }
 }
 

@@ -47,8 +47,6 @@ private:
     void ReportSecondaryEntry(std::uint32_t index);
     void CompareContents(std::uint32_t index, std::string_view name, const FolderListing::Entry& p);
     void CompareContentsAtOnce(Frame& frame);
-    std::uint32_t FindUnmatched(const Frame& frame, std::string_view name) const;
-    void Index(Frame& frame);
     void SetPath(std::size_t prefix, std::string_view name);
     void Emit(Side side, DifferenceKind kind, FileCount files = 0);
 

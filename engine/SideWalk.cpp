@@ -19,10 +19,6 @@ constexpr std::size_t kCountRoom = 64;
 // Entries of a long listing are counted into the progress this many at a time.
 constexpr std::uint64_t kProgressStep = 1024;
 
-}  // namespace
-
-namespace {
-
 // The listing of a folder read ahead, for a walk entering it; null when opening it failed (the
 // walk tries again, and reports what it meets). What the job threw is thrown here. When the
 // folder closes a cycle, the jobs of its subfolders, which open folders inside it, are dropped
@@ -42,37 +38,31 @@ ListedFolder* TakeListed(ListingPool& pool, FileSystem& fileSystem, ListingPool:
 
 }  // namespace
 
-// Counts the files of one listing and keeps its folders, for a walk that only counts.
+// Counts the files of one listing and keeps its folders and its entries that cannot be
+// examined, for a walk that only counts.
 class SideWalk::CountingSink final : public EntrySink {
 public:
-    CountingSink(const SideWalk& side, std::string& names,
-                 std::vector<FolderListing::Entry>& folders)
-        : side_(side), names_(names), folders_(folders) {}
+    CountingSink(const SideWalk& side, FolderListing& folders) : side_(side), folders_(folders) {}
     void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
         ++entries;
         if (kind == EntryKind::File) {
             ++files;
         } else {
-            folders_.push_back({static_cast<std::uint32_t>(names_.size()),
-                                static_cast<std::uint32_t>(name.size()), position_, kind,
-                                FolderListing::State::Listed, 0});
-            names_ += name;
+            folders_.Append(name, kind, 0, position_);
         }
         ++position_;
     }
     void Unexamined(std::string_view name, int error) override {
-        unexamined.push_back({std::string(name), error, position_++});
+        folders_.unexamined.push_back({std::string(name), error, position_++});
     }
     bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
 
     FileCount files = 0;
     std::uint64_t entries = 0;
-    std::vector<FolderListing::Unexamined> unexamined;
 
 private:
     const SideWalk& side_;
-    std::string& names_;
-    std::vector<FolderListing::Entry>& folders_;
+    FolderListing& folders_;
     std::uint32_t position_ = 0;
 };
 
@@ -92,10 +82,7 @@ public:
                                 side_.CountBelow(name, kind == EntryKind::LinkedFolder, position_));
             }
         } else {
-            listing_.entries.push_back({static_cast<std::uint32_t>(listing_.names.size()),
-                                        static_cast<std::uint32_t>(name.size()), position_, kind,
-                                        FolderListing::State::Listed, size});
-            listing_.names += name;
+            listing_.Append(name, kind, size, position_);
         }
         ++position_;
         Count();
@@ -327,10 +314,15 @@ const OpenFolder* SideWalk::Deepest(DescentPath& path, const Key& key) {
 void SideWalk::List(FolderListing& listing, Stream* stream) {
     PairSink sink(*this, listing, stream);
     if (const std::shared_ptr<ListingPool::Job> job = std::move(entered_)) {
-        // Read ahead: the listing is dropped as soon as it is replayed.
-        const ListedFolder& listed = job->Taken();
-        listed.Replay(sink);
-        listing.error = listed.error;
+        // Read ahead: taken over, or handed on and dropped with the job.
+        FolderListing& listed = job->Taken().listing;
+        if (stream) {
+            listed.Replay(sink);
+            listing.error = listed.error;
+        } else {
+            listing = std::move(listed);
+            Listed(listing.entries.size() + listing.unexamined.size(), path_);
+        }
     } else if (const OpenFolder* folder = Deepest(path_, key_)) {
         listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
     } else {
@@ -375,26 +367,24 @@ bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry
     return true;
 }
 
-FileCount SideWalk::CountListing(DescentPath& path, Key& key, std::string& names,
-                                 std::vector<FolderListing::Entry>& folders,
+FileCount SideWalk::CountListing(DescentPath& path, Key& key, FolderListing& folders,
                                  const ListedFolder* listed) {
-    CountingSink sink(*this, names, folders);
-    int error = 0;
+    CountingSink sink(*this, folders);
     if (listed) {
-        listed->Replay(sink);
-        error = listed->error;
+        listed->listing.Replay(sink);
+        folders.error = listed->listing.error;
     } else if (const OpenFolder* folder = Deepest(path, key)) {
-        error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+        folders.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
     } else {
         return 0;
     }
     CheckCancelled();
-    for (const FolderListing::Unexamined& entry : sink.unexamined) {
+    for (const FolderListing::Unexamined& entry : folders.unexamined) {
         Fail(key, entry.position,
              {path.Path() + kSeparator + entry.name, entry.error, FailureKind::CannotExamine});
     }
-    if (error != 0) {
-        Fail(key, kLast, {path.Path(), error, FailureKind::CannotList});
+    if (folders.error != 0) {
+        Fail(key, kLast, {path.Path(), folders.error, FailureKind::CannotList});
     }
     Listed(sink.entries, path);
     files_ += sink.files;
@@ -430,8 +420,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         return 0;
     }
     struct Level {
-        std::string names;
-        std::vector<FolderListing::Entry> folders;
+        FolderListing folders;      // the subfolders only
         std::size_t next = 0;       // the next folder to enter
         std::size_t submitted = 0;  // the next folder to read ahead
         std::vector<std::pair<std::uint32_t, std::shared_ptr<ListingPool::Job>>> jobs;
@@ -457,27 +446,26 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         if (!budget || depth + 1 > budget->maxDepth || !parent) {
             return;
         }
-        for (; level.submitted < level.folders.size(); ++level.submitted) {
-            const FolderListing::Entry& folder = level.folders[level.submitted];
+        for (; level.submitted < level.folders.entries.size(); ++level.submitted) {
+            const FolderListing::Entry& folder = level.folders.entries[level.submitted];
             if (folder.kind != EntryKind::Folder ||
                 (!level.jobs.empty() && folder.position <= level.jobs.back().first)) {
                 continue;
             }
             auto& [at, job] = level.jobs.emplace_back(folder.position, nullptr);
-            job = countPool_->Submit(*parent,
-                                     level.names.substr(folder.nameOffset, folder.nameLength),
-                                     depth + 1, *budget);
+            job = countPool_->Submit(*parent, std::string(level.folders.Name(folder)), depth + 1,
+                                     *budget);
             if (!job) {
                 level.jobs.pop_back();
                 return;  // the budget is spent: tried again after the next folder
             }
         }
     };
-    FileCount files = CountListing(below, key, levels[0].names, levels[0].folders, nullptr);
+    FileCount files = CountListing(below, key, levels[0].folders, nullptr);
     while (!levels.empty()) {
         readAhead(levels.size() - 1);
         Level& top = levels.back();
-        if (top.next == top.folders.size()) {
+        if (top.next == top.folders.entries.size()) {
             for (auto& [at, job] : top.jobs) {
                 countPool_->Abandon(*job);
             }
@@ -488,8 +476,8 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
             }
             continue;
         }
-        const FolderListing::Entry& folder = top.folders[top.next++];
-        const std::string childName = top.names.substr(folder.nameOffset, folder.nameLength);
+        const FolderListing::Entry& folder = top.folders.entries[top.next++];
+        const std::string childName(top.folders.Name(folder));
         const std::uint32_t childPosition = folder.position;
         const bool linked = folder.kind == EntryKind::LinkedFolder;
         if (budget && below.Depth() + 1 > belowLimit) {
@@ -518,7 +506,7 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
         if (listed) {
             child.jobs = std::move(job->Children());
         }
-        files += CountListing(below, key, child.names, child.folders, listed);
+        files += CountListing(below, key, child.folders, listed);
         levels.push_back(std::move(child));
     }
     return files;

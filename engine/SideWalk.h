@@ -96,8 +96,8 @@ private:
     void DropReadAhead();
     std::shared_ptr<ListingPool::Job> TakeReadAhead(std::uint32_t position);
     void Listed(std::uint64_t entries, const DescentPath& path);
-    FileCount CountListing(DescentPath& path, Key& key, std::string& names,
-                           std::vector<FolderListing::Entry>& folders, const ListedFolder* listed);
+    FileCount CountListing(DescentPath& path, Key& key, FolderListing& folders,
+                           const ListedFolder* listed);
     const OpenFolder* Deepest(DescentPath& path, const Key& key);
 
     FileSystem& fileSystem_;
