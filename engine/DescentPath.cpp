@@ -34,29 +34,53 @@ int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& o
         if (!outer_) {
             return fileSystem_.OpenRoot(root_, out);
         }
-        parent = &outer_->levels_.back().folder;
+        parent = outer_->levels_.back().folder.get();
     }
     return fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
 }
 
-int DescentPath::Start() {
-    levels_.push_back({});
-    if (const int error = Open(0, nullptr, levels_.back().folder)) {
-        levels_.pop_back();
+// Opens the folder of `level`, which has none open yet, and holds it there.
+int DescentPath::OpenLevel(std::size_t level, const OpenFolder* parent) {
+    OpenFolder opened;
+    if (const int error = Open(level, parent, opened)) {
         return error;
     }
-    onPath_.insert(TopId());
+    levels_[level].id = opened.id;
+    levels_[level].folder = SharedFolder(fileSystem_, opened);
     ++open_;
     return 0;
 }
 
-DescentPath::Refusal DescentPath::StartBelow(std::string_view name, bool throughLink) {
-    levels_.push_back({std::string(name), {}, throughLink});
-    if (const int error = Open(0, nullptr, levels_.back().folder)) {
+int DescentPath::Start() {
+    levels_.emplace_back();
+    try {
+        if (const int error = OpenLevel(0, nullptr)) {
+            levels_.pop_back();
+            return error;
+        }
+    } catch (...) {
         levels_.pop_back();
-        return {error};
+        throw;
     }
-    ++open_;
+    onPath_.insert(TopId());
+    return 0;
+}
+
+DescentPath::Refusal DescentPath::StartBelow(std::string_view name, bool throughLink,
+                                             SharedFolder opened) {
+    if (opened) {
+        return Adopt(name, std::move(opened), throughLink);
+    }
+    levels_.push_back({std::string(name), {}, {}, throughLink});
+    try {
+        if (const int error = OpenLevel(0, nullptr)) {
+            levels_.pop_back();
+            return {error};
+        }
+    } catch (...) {
+        levels_.pop_back();
+        throw;
+    }
     return Admit(throughLink);
 }
 
@@ -64,21 +88,25 @@ DescentPath::Refusal DescentPath::Enter(std::string_view name, bool throughLink)
     if (const int error = Reopen(levels_.size() - 1)) {
         return {error};
     }
-    levels_.push_back({std::string(name), {}, throughLink});
+    levels_.push_back({std::string(name), {}, {}, throughLink});
     Limit(1);  // room for the child before it is opened
-    Level& child = levels_.back();
-    if (const int error =
-            Open(levels_.size() - 1, &levels_[levels_.size() - 2].folder, child.folder)) {
+    try {
+        if (const int error =
+                OpenLevel(levels_.size() - 1, levels_[levels_.size() - 2].folder.get())) {
+            levels_.pop_back();
+            return {error};
+        }
+    } catch (...) {
         levels_.pop_back();
-        return {error};
+        throw;
     }
-    ++open_;
     return Admit(throughLink);
 }
 
-DescentPath::Refusal DescentPath::Adopt(std::string_view name, OpenFolder opened,
+DescentPath::Refusal DescentPath::Adopt(std::string_view name, SharedFolder opened,
                                         bool throughLink) {
-    levels_.push_back({std::string(name), opened, throughLink});
+    const FolderId id = opened->id;
+    levels_.push_back({std::string(name), id, std::move(opened), throughLink});
     ++open_;
     return Admit(throughLink);
 }
@@ -90,10 +118,9 @@ DescentPath::Refusal DescentPath::Admit(bool throughLink) {
     Refusal refusal;
     // A link inside a linked part of the tree enters each folder once: links in /proc and
     // /sys lead everywhere, and following them all would not end in any reasonable time.
-    if (OnPath(child.folder.id)) {
+    if (OnPath(child.id)) {
         refusal = {ELOOP, FailureKind::FolderCycle};
-    } else if (throughLink && linkLevels_ > 0 &&
-               !enteredBelowLinks_->insert(child.folder.id).second) {
+    } else if (throughLink && linkLevels_ > 0 && !enteredBelowLinks_->insert(child.id).second) {
         refusal = {ELOOP, FailureKind::AlreadyEntered};
     }
     if (refusal) {
@@ -101,7 +128,7 @@ DescentPath::Refusal DescentPath::Admit(bool throughLink) {
         levels_.pop_back();
         return refusal;
     }
-    onPath_.insert(child.folder.id);
+    onPath_.insert(child.id);
     linkLevels_ += throughLink ? 1 : 0;
     Limit(0);
     return {};
@@ -112,12 +139,12 @@ void DescentPath::Leave() {
     // reopening by name would start from the nearest open ancestor. A folder entered through a
     // link has another parent there, and the identity check sends it the long way.
     const std::size_t depth = levels_.size();
-    if (depth >= 2 && !levels_[depth - 2].folder.IsOpen() && levels_.back().folder.IsOpen()) {
+    if (depth >= 2 && !levels_[depth - 2].folder && levels_.back().folder) {
         Level& parent = levels_[depth - 2];
         OpenFolder up;
-        if (fileSystem_.OpenChild(levels_.back().folder, "..", up, links_) == 0) {
-            if (up.id == parent.folder.id) {
-                parent.folder = up;
+        if (fileSystem_.OpenChild(*levels_.back().folder, "..", up, links_) == 0) {
+            if (up.id == parent.id) {
+                parent.folder = SharedFolder(fileSystem_, up);
                 ++open_;
                 lowestOpen_ = depth - 2;
             } else {
@@ -126,7 +153,7 @@ void DescentPath::Leave() {
         }
     }
     Close(levels_.back());
-    onPath_.erase(levels_.back().folder.id);
+    onPath_.erase(levels_.back().id);
     linkLevels_ -= levels_.back().throughLink ? 1 : 0;
     levels_.pop_back();
     lowestOpen_ = std::min(lowestOpen_, levels_.size());
@@ -134,7 +161,7 @@ void DescentPath::Leave() {
 
 const OpenFolder* DescentPath::Top(int& error) {
     error = Reopen(levels_.size() - 1);
-    return error == 0 ? &levels_.back().folder : nullptr;
+    return error == 0 ? levels_.back().folder.get() : nullptr;
 }
 
 std::string DescentPath::Path() const {
@@ -146,9 +173,10 @@ std::string DescentPath::Path() const {
     return path;
 }
 
+// The path lets go of the folder; it closes once no read-ahead job holds it either.
 void DescentPath::Close(Level& level) {
-    if (level.folder.IsOpen()) {
-        fileSystem_.Close(level.folder);
+    if (level.folder) {
+        level.folder.reset();
         --open_;
     }
 }
@@ -160,7 +188,7 @@ void DescentPath::Restrict(std::size_t openLimit) {
     }
 }
 
-std::size_t DescentPath::Lend(std::size_t wanted) {
+std::size_t DescentPath::MakeRoom(std::size_t wanted) {
     if (!levels_.empty()) {
         Limit(wanted);
     }
@@ -170,7 +198,7 @@ std::size_t DescentPath::Lend(std::size_t wanted) {
 // Closes the shallowest open folders until `room` more fit within the limit; never the
 // deepest open one, which the next step works in.
 void DescentPath::Limit(std::size_t room) {
-    const std::size_t deepestOpen = levels_.size() - (levels_.back().folder.IsOpen() ? 1 : 2);
+    const std::size_t deepestOpen = levels_.size() - (levels_.back().folder ? 1 : 2);
     while (open_ + room > openLimit_ && lowestOpen_ < deepestOpen) {
         Close(levels_[lowestOpen_++]);
     }
@@ -179,24 +207,24 @@ void DescentPath::Limit(std::size_t room) {
 // Open levels always form an unbroken run down to the deepest open one, so a closed level
 // has only closed levels above it once the walk has climbed back to it.
 int DescentPath::Reopen(std::size_t depth) {
-    if (levels_[depth].folder.IsOpen()) {
+    if (levels_[depth].folder) {
         return 0;
     }
     const std::size_t batch = std::max<std::size_t>(openLimit_ / 2, 1);
     const std::size_t keepFrom = depth + 1 > batch ? depth + 1 - batch : 0;
     std::size_t level = keepFrom;
-    while (level > 0 && !levels_[level - 1].folder.IsOpen()) {
+    while (level > 0 && !levels_[level - 1].folder) {
         --level;
     }
     OpenFolder passing;  // an ancestor opened only to reach the next level
     for (; level <= depth; ++level) {
-        const OpenFolder* parent = level == 0                           ? nullptr
-                                   : levels_[level - 1].folder.IsOpen() ? &levels_[level - 1].folder
-                                                                        : &passing;
+        const OpenFolder* parent = level == 0                  ? nullptr
+                                   : levels_[level - 1].folder ? levels_[level - 1].folder.get()
+                                                               : &passing;
         OpenFolder opened;
         int error = Open(level, parent, opened);
         fileSystem_.Close(passing);
-        if (error == 0 && !(opened.id == levels_[level].folder.id)) {
+        if (error == 0 && !(opened.id == levels_[level].id)) {
             fileSystem_.Close(opened);
             error = kFolderReplaced;  // replaced by another folder since the walk passed it
         }
@@ -204,7 +232,7 @@ int DescentPath::Reopen(std::size_t depth) {
             return error;
         }
         if (level >= keepFrom) {
-            levels_[level].folder = opened;
+            levels_[level].folder = SharedFolder(fileSystem_, opened);
             ++open_;
             lowestOpen_ = std::min(lowestOpen_, level);
         } else {

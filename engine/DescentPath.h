@@ -7,6 +7,7 @@
 
 #include "engine/FileSystem.h"
 #include "engine/Scan.h"
+#include "engine/SharedFolder.h"
 
 namespace parvex {
 
@@ -42,35 +43,36 @@ public:
         explicit operator bool() const { return error != 0; }
     };
     // Opens `name` inside the outer path's deepest folder as this path's first folder, as
-    // Enter does.
-    Refusal StartBelow(std::string_view name, bool throughLink);
+    // Enter does, or takes over `opened` when it was opened ahead of the walk.
+    Refusal StartBelow(std::string_view name, bool throughLink, SharedFolder opened = {});
     // Opens `name` inside the deepest folder and makes it the deepest, unless it fails or is
     // refused: a cycle (ELOOP), or a folder already entered through a link below a link
     // (ELOOP). `throughLink`: the entry is a symbolic link to the folder.
     Refusal Enter(std::string_view name, bool throughLink);
     // The same for a child of the deepest folder that was opened ahead of the walk: `opened`
-    // is taken over, and closed when refused.
-    Refusal Adopt(std::string_view name, OpenFolder opened, bool throughLink);
+    // is taken over, and let go when refused.
+    Refusal Adopt(std::string_view name, SharedFolder opened, bool throughLink);
     // Drops the deepest folder.
     void Leave();
 
     // The deepest folder, reopened if it was closed; null with `error` set when that fails.
     const OpenFolder* Top(int& error);
-    const FolderId& TopId() const { return levels_.back().folder.id; }
+    const FolderId& TopId() const { return levels_.back().id; }
     // True when a folder of this identity is on the path: entering it would close a cycle.
     bool OnPath(const FolderId& id) const {
         return onPath_.contains(id) || (outer_ && outer_->OnPath(id));
     }
     // Closes the shallowest open folders (never the deepest) until `wanted` more fit within
-    // the limit, or none is left to close; returns how many fit now, at least one.
-    std::size_t Lend(std::size_t wanted);
+    // the limit, or none is left to close; returns how many fit now, at least one. For a walk
+    // that continues this path below its deepest folder with folders of its own.
+    std::size_t MakeRoom(std::size_t wanted);
     std::size_t Depth() const { return levels_.size(); }
     // Lowers the limit of folders kept open, closing the shallowest ones beyond it.
     void Restrict(std::size_t openLimit);
-    // The folder at `level` (0 the root) when it is open now, else null.
-    const OpenFolder* OpenAt(std::size_t level) const {
-        return level < levels_.size() && levels_[level].folder.IsOpen() ? &levels_[level].folder
-                                                                        : nullptr;
+    // The folder at `level` (0 the root), held open for as long as the caller keeps it; empty
+    // when the path has it closed now.
+    SharedFolder HeldAt(std::size_t level) const {
+        return level < levels_.size() ? levels_[level].folder : SharedFolder();
     }
     // The deepest folder's path: the root as given, then a separator and a name per level.
     std::string Path() const;
@@ -78,11 +80,13 @@ public:
 private:
     struct Level {
         std::string name;
-        OpenFolder folder;
+        FolderId id;          // kept while the folder is closed, to check it when reopened
+        SharedFolder folder;  // empty while closed
         bool throughLink = false;
     };
 
     int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
+    int OpenLevel(std::size_t level, const OpenFolder* parent);
     Refusal Admit(bool throughLink);
     int Reopen(std::size_t depth);
     void Close(Level& level);

@@ -51,14 +51,14 @@ bool ListingPool::Budget::TryTake() {
     return true;
 }
 
-std::shared_ptr<ListingPool::Job> ListingPool::Submit(const OpenFolder& parent, std::string name,
-                                                      std::size_t depth, Budget& budget) {
-    if (depth > budget.maxDepth || !budget.TryTake()) {
+std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
+                                                      Budget& budget) {
+    if (!budget.TryTake()) {
         return nullptr;
     }
     std::shared_ptr<Job> job;
     try {
-        job = std::make_shared<Job>(parent, std::move(name), depth, budget);
+        job = std::make_shared<Job>(std::move(parent), std::move(name), budget);
     } catch (...) {
         budget.Give();
         throw;
@@ -91,18 +91,20 @@ ListedFolder& ListingPool::Take(Job& job) {
 }
 
 void ListingPool::Abandon(Job& job) {
+    SharedFolder parent;  // let go outside the lock
     {
         std::unique_lock lock(mutex_);
         if (job.state_ == Job::State::Queued) {
             job.state_ = Job::State::Done;  // a thread that finds it in the queue passes it by
+            parent = std::move(job.parent_);
             job.budget.Give();
             return;
         }
         job.awaited_ = true;
         done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
     }
-    AbandonChildren(job);  // they open folders inside this one: first
-    fileSystem_.Close(job.result_.folder);
+    AbandonChildren(job);
+    job.result_.folder.reset();
     job.budget.Give();
 }
 
@@ -141,19 +143,45 @@ void ListingPool::Work() {
     }
 }
 
-// Opens and lists one folder, and reads its subfolders ahead.
+namespace {
+
+// Fills a listing read ahead, which ends early once the run is stopped.
+class JobSink final : public EntrySink {
+public:
+    JobSink(FolderListing& listing, const ListingPool::Budget& budget)
+        : fill_(listing), budget_(budget) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        fill_.Add(name, kind, size);
+    }
+    void Unexamined(std::string_view name, int error) override { fill_.Unexamined(name, error); }
+    bool Stopping() const override { return budget_.Stopping(); }
+
+private:
+    ListingSink fill_;
+    const ListingPool::Budget& budget_;
+};
+
+}  // namespace
+
+// Opens and lists one folder, and reads its subfolders ahead. The parent is let go as soon as
+// the folder is open, so a job holds one descriptor at most once it runs.
 void ListingPool::Run(Job& job) {
     ListedFolder& result = job.result_;
     try {
-        result.openError =
-            fileSystem_.OpenChild(job.parent, job.name, result.folder, Links::Follow);
+        OpenFolder opened;
+        result.openError = fileSystem_.OpenChild(*job.parent_, job.name, opened, Links::Follow);
+        job.parent_.reset();
         if (result.openError == 0) {
-            ListingSink sink(result.listing);
+            result.folder = SharedFolder(fileSystem_, opened);
+            JobSink sink(result.listing, job.budget);
             result.listing.error =
-                fileSystem_.List(result.folder, job.budget.filter, sink, job.budget.detail);
-            ReadAheadOf(job);
+                fileSystem_.List(*result.folder, job.budget.filter, sink, job.budget.detail);
+            if (!job.budget.Stopping()) {
+                ReadAheadOf(job);
+            }
         }
     } catch (...) {
+        job.parent_.reset();
         result.exception = std::current_exception();
     }
 }
@@ -168,11 +196,10 @@ void ListingPool::ReadAheadOf(Job& job) {
         }
         // Room first: a job submitted and not recorded would keep its folder open for good.
         auto& [position, child] = job.children_.emplace_back(entry.position, nullptr);
-        child =
-            Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1, job.budget);
+        child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.budget);
         if (!child) {
             job.children_.pop_back();
-            return;  // too deep, or the budget is spent
+            return;  // the budget is spent
         }
     }
 }

@@ -14,13 +14,15 @@
 
 #include "engine/FileSystem.h"
 #include "engine/FolderListing.h"
+#include "engine/RunProgress.h"
+#include "engine/SharedFolder.h"
 
 namespace parvex {
 
 // One folder opened and listed ahead of the walk that will enter it: the open folder and its
 // listing, both taken over by the walk.
 struct ListedFolder {
-    OpenFolder folder;
+    SharedFolder folder;
     int openError = 0;  // what OpenChild returned; nothing else is set when it failed
     FolderListing listing;
     std::exception_ptr exception;  // what List threw (out of memory), if anything
@@ -33,23 +35,31 @@ struct ListedFolder {
 // ahead in turn, so the requests in flight do not depend on how many folders the walk's path
 // happens to see. A walk that needs a listing nobody has started yet runs it itself, so it
 // never waits on a queue.
+//
+// A job holds the folder it opens its folder in (SharedFolder), so the walk may close any
+// folder of its path at any time: the folder stays open until the jobs inside it are done
+// with it. Each job also keeps the identity of that folder, which the walk checks before it
+// takes the listing as the one of its own child.
 class ListingPool {
 public:
     class Job;
 
-    // What the read-ahead of one side may hold: folders opened and not yet taken (each holds
-    // a descriptor), and how deep below the root it may open them; and what its listings find
-    // out.
+    // What the read-ahead of one walk may hold: jobs not yet taken or dropped, what their
+    // listings find out, and when they stop. A job holds one descriptor at most besides its
+    // share of a parent the walk has closed, so the read-ahead keeps at most 2 · maxOpen folders
+    // open beyond the walk's own.
     struct Budget {
-        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen, std::size_t maxDepth)
-            : filter(filter), detail(detail), maxOpen(maxOpen), maxDepth(maxDepth) {}
+        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen,
+               const RunProgress* progress)
+            : filter(filter), detail(detail), maxOpen(maxOpen), progress(progress) {}
         bool TryTake();
         void Give() { open.fetch_sub(1, std::memory_order_relaxed); }
+        bool Stopping() const { return progress && progress->Cancelled(); }
 
         const NameFilter& filter;
         const Detail detail;
         const std::size_t maxOpen;
-        const std::size_t maxDepth;
+        const RunProgress* const progress;  // a listing ends early once it is cancelled
         std::atomic<std::size_t> open = 0;
     };
 
@@ -59,16 +69,16 @@ public:
     ListingPool(const ListingPool&) = delete;
     ListingPool& operator=(const ListingPool&) = delete;
 
-    // Queues the opening and listing of the folder `name` in `parent`, `depth` levels below the
-    // root, if `budget` has room and allows that depth; else null. The parent must stay open, and
-    // the budget alive, until the job is taken or abandoned.
-    std::shared_ptr<Job> Submit(const OpenFolder& parent, std::string name, std::size_t depth,
-                                Budget& budget);
+    // Queues the opening and listing of the folder `name` in `parent`, which the job holds
+    // until it has opened it, if `budget` has room; else null. The budget must stay alive until
+    // the job is taken or abandoned.
+    std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, Budget& budget);
     // The job's folder and listing: run here if no thread has started it, else waited for.
     // The caller owns the folder from now on, and the jobs of its subfolders (Job::Children).
     ListedFolder& Take(Job& job);
     // Drops a job the walk no longer needs: one that has not started never will; one that has
-    // is waited for, the jobs of its subfolders are dropped, and the folder it opened is closed.
+    // is waited for (a listing asks whether the run stops), the jobs of its subfolders are
+    // dropped, and the folder it opened is let go.
     void Abandon(Job& job);
     // Drops the jobs of a taken job's subfolders, when the walk will not enter it after all.
     void AbandonChildren(Job& job);
@@ -89,11 +99,10 @@ private:
 
 class ListingPool::Job {
 public:
-    Job(const OpenFolder& parent, std::string name, std::size_t depth, Budget& budget)
-        : parent(parent), name(std::move(name)), depth(depth), budget(budget) {}
-    const OpenFolder parent;
+    Job(SharedFolder parent, std::string name, Budget& budget)
+        : parentId(parent->id), name(std::move(name)), budget(budget), parent_(std::move(parent)) {}
+    const FolderId parentId;  // the folder `name` was opened in
     const std::string name;
-    const std::size_t depth;
     Budget& budget;
 
     // Once taken: the folder and its listing, as Take gave them.
@@ -105,6 +114,7 @@ private:
     friend class ListingPool;
     enum class State { Queued, Running, Done } state_ = State::Queued;
     bool awaited_ = false;  // a walk waits for it to be done
+    SharedFolder parent_;   // held until the job has opened its folder, or is dropped
     ListedFolder result_;
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> children_;
 };

@@ -118,7 +118,7 @@ PairWalk::~PairWalk() = default;
 // many threads read ahead on both sides instead, the folders only counted too, so that many
 // requests are in flight. Which of the two is decided from the kind of file system each root
 // lies on (FileSystem::RequestsWait), before the first listing.
-void PairWalk::ReadAhead(bool primary, bool secondary) {
+void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (options_.listingThreads == 0 || options_.readAhead == 0) {
         return;
     }
@@ -129,13 +129,13 @@ void PairWalk::ReadAhead(bool primary, bool secondary) {
     }
     pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
     if (secondary) {
-        secondary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
+        secondary_.ReadAheadOn(*pool_, options_.readAhead, Detail::Sizes, true);
     }
     if (wait && options_.compareContents) {
         contentPool_.emplace(std::min<std::size_t>(options_.listingThreads, kContentThreads));
     }
     if (wait && primary) {
-        primary_.ReadAhead(*pool_, options_.readAhead, Detail::Sizes, true);
+        primary_.ReadAheadOn(*pool_, options_.readAhead, Detail::Sizes, true);
     } else if (primary) {
         // The thread has time for the folders only counted, which a tree against an empty or
         // half-filled backup is mostly made of.
@@ -147,7 +147,7 @@ void PairWalk::Run() {
     Frame root;
     root.primaryEntered = primary_.Start();
     root.secondaryEntered = secondary_.Start();
-    ReadAhead(root.primaryEntered, root.secondaryEntered);
+    StartReadAhead(root.primaryEntered, root.secondaryEntered);
     if (const std::optional<RootNesting>& nesting = options_.nesting) {
         const bool inPrimary = nesting->secondaryInsidePrimary;
         if (inPrimary ? root.primaryEntered : root.secondaryEntered) {

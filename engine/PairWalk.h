@@ -39,7 +39,7 @@ private:
     SideWalk& Of(Side side) { return side == Side::Primary ? primary_ : secondary_; }
     void List(Frame& frame);
     void Match(Frame& frame);
-    void ReadAhead(bool primary, bool secondary);
+    void StartReadAhead(bool primary, bool secondary);
     void Push(std::string_view name, const FolderListing::Entry* primary,
               const FolderListing::Entry* secondary);
     void Pop();

@@ -9,32 +9,8 @@
 namespace parvex {
 namespace {
 
-// A folder's own failures (its listing, its entries that cannot be examined) come before
-// those of its subfolders; its listing failure after its entries'.
-constexpr std::uint32_t kLast = std::numeric_limits<std::uint32_t>::max();
-
-// Folders a walk that only counts may keep open below the comparison's descent path.
-constexpr std::size_t kCountRoom = 64;
-
 // Entries of a long listing are counted into the progress this many at a time.
 constexpr std::uint64_t kProgressStep = 1024;
-
-// The listing of a folder read ahead, for a walk entering it; null when opening it failed (the
-// walk tries again, and reports what it meets). What the job threw is thrown here. When the
-// folder closes a cycle, the jobs of its subfolders, which open folders inside it, are dropped
-// before it is refused and closed.
-ListedFolder* TakeListed(ListingPool& pool, FileSystem& fileSystem, ListingPool::Job& job,
-                         const DescentPath& path) {
-    ListedFolder& listed = pool.Take(job);
-    if (listed.exception || listed.openError != 0 || path.OnPath(listed.folder.id)) {
-        pool.AbandonChildren(job);
-    }
-    if (listed.exception) {
-        fileSystem.Close(listed.folder);
-        std::rethrow_exception(listed.exception);
-    }
-    return listed.openError == 0 ? &listed : nullptr;
-}
 
 }  // namespace
 
@@ -123,109 +99,36 @@ SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const Ignore
       side_(side),
       pathLimit_(openLimit) {}
 
-// Folders read ahead and never entered are waited for and closed before the path's folders,
-// in which they were opened.
+// Jobs read ahead and never taken are dropped first: the budget they answer to is the side's.
 SideWalk::~SideWalk() {
-    DropReadAhead();
+    entered_.reset();
+    ahead_.reset();
 }
 
 void SideWalk::CountAhead(ListingPool& pool) {
-    countPool_ = &pool;
+    pool_ = &pool;
+    countAhead_ = true;
 }
 
 bool SideWalk::RequestsWait() {
-    const OpenFolder* root = path_.OpenAt(0);
+    const SharedFolder root = path_.HeldAt(0);
     return root && fileSystem_.RequestsWait(*root);
 }
 
-void SideWalk::ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead) {
-    readAhead = std::min(readAhead, pathLimit_ / 2);
+// A job holds at most one descriptor and one share of a parent the path has closed, so the
+// path gives up twice the read-ahead's budget.
+void SideWalk::ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail detail,
+                           bool countAhead) {
+    pool_ = &pool;
+    countAhead_ = countAhead;
+    readAhead = std::min(readAhead, pathLimit_ / 4);
     if (readAhead == 0) {
         return;
     }
-    pool_ = &pool;
-    if (countAhead) {
-        countPool_ = &pool;
-    }
-    pathLimit_ -= readAhead;
+    pathLimit_ -= 2 * readAhead;
     path_.Restrict(pathLimit_);
-    // Jobs open folders at most as deep as the path may go without closing its shallowest.
-    budget_.emplace(filter_, detail, readAhead, pathLimit_ - 1);
-    ahead_.resize(path_.Depth());
-}
-
-// Notes the subfolders of the folder just listed for the pool to open and list, in listing
-// order, and has it start on as many as the budget allows. Links to folders are left to the
-// walk: in a dense graph of links most are refused, and listing them ahead would be work
-// thrown away.
-void SideWalk::SubmitReadAhead(const FolderListing& listing) {
-    if (!pool_) {
-        return;
-    }
-    Ahead& level = ahead_.back();
-    // A folder listed ahead had its first subfolders read ahead by its own job already.
-    const std::uint32_t after = level.jobs.empty() ? 0 : level.jobs.back().first + 1;
-    for (const FolderListing::Entry& entry : listing.entries) {
-        if (entry.kind == EntryKind::Folder && entry.position >= after) {
-            level.pending.emplace_back(entry.position, listing.Name(entry));
-        }
-    }
-    TopUpReadAhead();
-}
-
-// Spends what the budget has on the subfolders the walk will enter soonest: those of the
-// deepest folder first. A job opens its folder in a parent on the descent path, so only while
-// the path closes none of its folders: down to the depth where the descriptor limit makes it
-// close the shallowest ones.
-void SideWalk::TopUpReadAhead() {
-    for (std::size_t level = std::min(ahead_.size(), budget_->maxDepth); level-- > 0;) {
-        Ahead& ahead = ahead_[level];
-        const OpenFolder* parent = path_.OpenAt(level);
-        if (!parent || ahead.pending.empty()) {
-            continue;
-        }
-        std::size_t done = 0;
-        for (auto& [position, name] : ahead.pending) {
-            // Room first: a job submitted and not recorded would keep its folder open for good.
-            auto& [at, job] = ahead.jobs.emplace_back(position, nullptr);
-            job = pool_->Submit(*parent, name, level + 1, *budget_);
-            if (!job) {
-                ahead.jobs.pop_back();
-                break;
-            }
-            ++done;
-        }
-        ahead.pending.erase(ahead.pending.begin(), ahead.pending.begin() + done);
-        if (!ahead.pending.empty()) {
-            return;  // the budget is spent
-        }
-    }
-}
-
-std::shared_ptr<ListingPool::Job> SideWalk::TakeReadAhead(std::uint32_t position) {
-    if (!pool_) {
-        return nullptr;
-    }
-    Ahead& level = ahead_.back();
-    std::erase_if(level.pending, [&](const auto& pending) { return pending.first == position; });
-    for (auto it = level.jobs.begin(); it != level.jobs.end(); ++it) {
-        if (it->first == position) {
-            std::shared_ptr<ListingPool::Job> job = std::move(it->second);
-            level.jobs.erase(it);
-            return job;
-        }
-    }
-    return nullptr;
-}
-
-void SideWalk::DropReadAhead() {
-    for (Ahead& level : ahead_) {
-        for (auto& [position, job] : level.jobs) {
-            pool_->Abandon(*job);
-        }
-        level.jobs.clear();
-        level.pending.clear();
-    }
+    ahead_.emplace(pool, filter_, detail, readAhead, progress_);
+    ahead_->Entered(nullptr);  // the root
 }
 
 bool SideWalk::Start() {
@@ -250,56 +153,39 @@ void SideWalk::LeaveOut(const std::string& leaveOut) {
 }
 
 bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t position) {
-    if (pool_ && path_.Depth() + 1 > pathLimit_) {
-        DropReadAhead();  // entering closes the shallowest folder, maybe a job's parent
-    }
-    std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position);
-    ListedFolder* listed = job ? TakeListed(*pool_, fileSystem_, *job, path_) : nullptr;
-    if (!listed) {
-        job.reset();
-    }
+    std::shared_ptr<ListingPool::Job> job;
     const DescentPath::Refusal refusal =
-        listed ? path_.Adopt(name, listed->folder, throughLink) : path_.Enter(name, throughLink);
+        ahead_ ? ahead_->Enter(path_, name, throughLink, position, job)
+               : path_.Enter(name, throughLink);
     if (refusal) {
         Key key = key_;
         key.push_back(position + 1);
-        Fail(key, kLast,
-             {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
+        Fail(key, kLast, {PathOf(name), refusal.error, refusal.kind});
         return false;
     }
     key_.push_back(position + 1);
-    if (pool_) {
-        try {
-            auto& jobs = ahead_.emplace_back().jobs;
-            if (job) {
-                jobs.reserve(job->Children().size());
-            }
-        } catch (...) {
-            if (job) {
-                pool_->AbandonChildren(*job);
-            }
-            throw;
-        }
-        if (job) {
-            for (auto& [index, child] : job->Children()) {
-                ahead_.back().jobs.emplace_back(index, std::move(child));
-            }
-            job->Children().clear();
-        }
-    }
     entered_ = std::move(job);
+    deepestFailed_ = false;
     return true;
 }
 
 void SideWalk::Leave() {
-    if (pool_) {
-        for (auto& [position, job] : ahead_.back().jobs) {
-            pool_->Abandon(*job);  // subfolders the walk did not enter after all
-        }
-        ahead_.pop_back();
+    entered_.reset();
+    if (ahead_) {
+        ahead_->Left();  // subfolders the walk did not enter after all
     }
     path_.Leave();
     key_.pop_back();
+    deepestFailed_ = false;
+}
+
+const OpenFolder* SideWalk::Folder() {
+    if (deepestFailed_) {
+        return nullptr;
+    }
+    const OpenFolder* folder = Deepest(path_, key_);
+    deepestFailed_ = !folder;
+    return folder;
 }
 
 const OpenFolder* SideWalk::Deepest(DescentPath& path, const Key& key) {
@@ -323,7 +209,7 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
             listing = std::move(listed);
             Listed(listing.entries.size() + listing.unexamined.size(), path_);
         }
-    } else if (const OpenFolder* folder = Deepest(path_, key_)) {
+    } else if (const OpenFolder* folder = Folder()) {
         listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
     } else {
         return;
@@ -340,7 +226,9 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
     if (listing.error != 0) {
         Fail(key_, kLast, {path_.Path(), listing.error, FailureKind::CannotList});
     }
-    SubmitReadAhead(listing);
+    if (ahead_) {
+        ahead_->Listed(listing, path_);
+    }
 }
 
 bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry) {
@@ -389,127 +277,6 @@ FileCount SideWalk::CountListing(DescentPath& path, Key& key, FolderListing& fol
     Listed(sink.entries, path);
     files_ += sink.files;
     return sink.files;
-}
-
-// Depth first, as a walk of this side alone would go, so that the same links are followed
-// and the same folders refused. Where requests wait, the pool lists the subfolders ahead,
-// kinds only, as far as the count's own budget allows.
-FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uint32_t position) {
-    if (const std::shared_ptr<ListingPool::Job> job = TakeReadAhead(position)) {
-        pool_->Abandon(*job);  // read ahead with sizes the count does not need
-    }
-    Key key = key_;
-    key.push_back(position + 1);
-    int error;
-    if (!path_.Top(error)) {
-        Fail(key, kLast,
-             {path_.Path() + kSeparator + std::string(name), error, FailureKind::CannotList});
-        return 0;
-    }
-    const std::size_t room = path_.Lend(kCountRoom);
-    std::optional<ListingPool::Budget> budget;
-    std::size_t belowLimit = room;
-    if (countPool_ && room >= 4) {
-        budget.emplace(filter_, Detail::Kinds, room / 2, room - room / 2 - 1);
-        belowLimit = room - room / 2;
-    }
-    DescentPath below(path_, belowLimit);
-    if (const DescentPath::Refusal refusal = below.StartBelow(name, throughLink)) {
-        Fail(key, kLast,
-             {path_.Path() + kSeparator + std::string(name), refusal.error, refusal.kind});
-        return 0;
-    }
-    struct Level {
-        FolderListing folders;      // the subfolders only
-        std::size_t next = 0;       // the next folder to enter
-        std::size_t submitted = 0;  // the next folder to read ahead
-        std::vector<std::pair<std::uint32_t, std::shared_ptr<ListingPool::Job>>> jobs;
-    };
-    std::vector<Level> levels(1);
-    // Jobs open folders inside the path's folders: dropped before those are closed, however
-    // the count ends.
-    const auto drop = [&] {
-        for (Level& level : levels) {
-            for (auto& [at, job] : level.jobs) {
-                countPool_->Abandon(*job);
-            }
-            level.jobs.clear();
-        }
-    };
-    struct Dropping {
-        const decltype(drop)& dropAll;
-        ~Dropping() { dropAll(); }
-    } dropping{drop};
-    const auto readAhead = [&](std::size_t depth) {
-        Level& level = levels[depth];
-        const OpenFolder* parent = below.OpenAt(depth);
-        if (!budget || depth + 1 > budget->maxDepth || !parent) {
-            return;
-        }
-        for (; level.submitted < level.folders.entries.size(); ++level.submitted) {
-            const FolderListing::Entry& folder = level.folders.entries[level.submitted];
-            if (folder.kind != EntryKind::Folder ||
-                (!level.jobs.empty() && folder.position <= level.jobs.back().first)) {
-                continue;
-            }
-            auto& [at, job] = level.jobs.emplace_back(folder.position, nullptr);
-            job = countPool_->Submit(*parent, std::string(level.folders.Name(folder)), depth + 1,
-                                     *budget);
-            if (!job) {
-                level.jobs.pop_back();
-                return;  // the budget is spent: tried again after the next folder
-            }
-        }
-    };
-    FileCount files = CountListing(below, key, levels[0].folders, nullptr);
-    while (!levels.empty()) {
-        readAhead(levels.size() - 1);
-        Level& top = levels.back();
-        if (top.next == top.folders.entries.size()) {
-            for (auto& [at, job] : top.jobs) {
-                countPool_->Abandon(*job);
-            }
-            levels.pop_back();
-            if (!levels.empty()) {
-                below.Leave();
-                key.pop_back();
-            }
-            continue;
-        }
-        const FolderListing::Entry& folder = top.folders.entries[top.next++];
-        const std::string childName(top.folders.Name(folder));
-        const std::uint32_t childPosition = folder.position;
-        const bool linked = folder.kind == EntryKind::LinkedFolder;
-        if (budget && below.Depth() + 1 > belowLimit) {
-            drop();  // entering closes the shallowest folder, maybe a job's parent
-        }
-        std::shared_ptr<ListingPool::Job> job;
-        for (auto it = top.jobs.begin(); it != top.jobs.end(); ++it) {
-            if (it->first == childPosition) {
-                job = std::move(it->second);
-                top.jobs.erase(it);
-                break;
-            }
-        }
-        ListedFolder* listed = job ? TakeListed(*countPool_, fileSystem_, *job, below) : nullptr;
-        if (const DescentPath::Refusal refusal =
-                listed ? below.Adopt(childName, listed->folder, linked)
-                       : below.Enter(childName, linked)) {
-            Key childKey = key;
-            childKey.push_back(childPosition + 1);
-            Fail(childKey, kLast,
-                 {below.Path() + kSeparator + childName, refusal.error, refusal.kind});
-            continue;
-        }
-        key.push_back(childPosition + 1);
-        Level child;
-        if (listed) {
-            child.jobs = std::move(job->Children());
-        }
-        files += CountListing(below, key, child.folders, listed);
-        levels.push_back(std::move(child));
-    }
-    return files;
 }
 
 void SideWalk::Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure) {

@@ -11,6 +11,7 @@
 #include "engine/FolderListing.h"
 #include "engine/ListingPool.h"
 #include "engine/PathSeparator.h"
+#include "engine/ReadAhead.h"
 #include "engine/Scan.h"
 #include "engine/SkipFilter.h"
 
@@ -37,7 +38,7 @@ public:
     // Has `pool` open and list the subfolders of each folder this side lists, `readAhead` of
     // them at most, finding out `detail`, and with `countAhead` those of the folders it only
     // counts too; before the first listing. The pool must outlive this side.
-    void ReadAhead(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead);
+    void ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead);
     // Has `pool` list ahead of the walks that only count, kinds only, and of nothing else.
     void CountAhead(ListingPool& pool);
 
@@ -67,8 +68,9 @@ public:
     // The files in the folder `name` of the deepest folder and below it, found by listing alone.
     FileCount CountBelow(std::string_view name, bool throughLink, std::uint32_t position);
 
-    // The deepest folder, reopened if need be; null (with the failure noted) when it cannot be.
-    const OpenFolder* Folder() { return Deepest(path_, key_); }
+    // The deepest folder, reopened if need be; null when it cannot be, with the failure noted
+    // once for the folder however often it is asked.
+    const OpenFolder* Folder();
     // The path of the entry `name` of the deepest folder, as failures give it.
     std::string PathOf(std::string_view name) const {
         return path_.Path() + kSeparator + std::string(name);
@@ -88,13 +90,13 @@ public:
 private:
     class CountingSink;
     class PairSink;
+    class FolderCount;
     using Key = std::vector<std::uint32_t>;
+    // A folder's own failures (its listing, its entries that cannot be examined) come before
+    // those of its subfolders; its listing failure after its entries'.
+    static constexpr std::uint32_t kLast = UINT32_MAX;
 
     void Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure);
-    void SubmitReadAhead(const FolderListing& listing);
-    void TopUpReadAhead();
-    void DropReadAhead();
-    std::shared_ptr<ListingPool::Job> TakeReadAhead(std::uint32_t position);
     void Listed(std::uint64_t entries, const DescentPath& path);
     FileCount CountListing(DescentPath& path, Key& key, FolderListing& folders,
                            const ListedFolder* listed);
@@ -111,18 +113,12 @@ private:
     RunProgress::SideIndex side_;
 
     ListingPool* pool_ = nullptr;
-    ListingPool* countPool_ = nullptr;  // lists ahead of the walks that only count
-    std::size_t pathLimit_;  // what the descent path may keep open, less the read-ahead's share
-    std::optional<ListingPool::Budget> budget_;
-    // For each folder on the path, the jobs of its subfolders read ahead, and the subfolders
-    // still to read ahead when the budget allows, by position.
-    struct Ahead {
-        std::vector<std::pair<std::uint32_t, std::shared_ptr<ListingPool::Job>>> jobs;
-        std::vector<std::pair<std::uint32_t, std::string>> pending;
-    };
-    std::vector<Ahead> ahead_;
+    bool countAhead_ = false;  // the pool lists ahead of the walks that only count
+    std::size_t pathLimit_;    // what the descent path may keep open, less the read-ahead's share
+    std::optional<ReadAhead> ahead_;  // the path's own, when the pool lists ahead of it
     // The job whose listing the next List takes, for the folder just entered.
     std::shared_ptr<ListingPool::Job> entered_;
+    bool deepestFailed_ = false;  // the deepest folder could not be reopened (noted)
 };
 
 }  // namespace parvex

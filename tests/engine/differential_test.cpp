@@ -136,6 +136,7 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         ASSERT_EQ(result.secondaryFileCount, literal.secondaryFileCount);
         ASSERT_EQ(Failures(failures), Failures(literalFailures));
         ASSERT_EQ(fs.OpenNow(), 0);
+        ASSERT_EQ(fs.DeadHandleUses(), 0);
         totalPairs += result.differences.size();
         totalFailures += failures.size();
         totalFolderPairs += std::ranges::count_if(result.differences, [](const Difference& d) {
@@ -148,6 +149,103 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
     EXPECT_GT(totalFailures, 100u);
     std::printf("%zu pairs, %zu folder pairs, %zu failures\n", totalPairs, totalFolderPairs,
                 totalFailures);
+}
+
+// A deep, narrow tree with a few files a level, the same on both sides but for folders on one
+// side only that hold many subfolders: counting those borrows open folders from the walk's
+// path while read-ahead jobs work inside the path's folders.
+class ShapedTrees {
+public:
+    ShapedTrees(FakeFileSystem& fs, std::uint32_t seed) : fs_(fs), random_(seed) {}
+
+    std::unique_ptr<FakeFolder> Chain(int depth) {
+        auto folder = fs_.NewFolder();
+        for (int i = 0, files = Pick(6); i < files; ++i) {
+            folder->entries.emplace_back("f" + std::to_string(i), false, Pick(3));
+        }
+        if (depth > 0) {
+            for (int i = 0, width = 1 + Pick(2); i < width; ++i) {
+                FakeEntry& sub = folder->entries.emplace_back("d" + std::to_string(i), true);
+                sub.folder = Chain(i == 0 ? depth - 1 : std::min(depth - 1, 2));
+            }
+        }
+        return folder;
+    }
+
+    // A copy with new identities, and a one-sided folder of many subfolders here and there.
+    std::unique_ptr<FakeFolder> Copy(const FakeFolder& from, bool addOnly) {
+        auto folder = fs_.NewFolder();
+        for (const FakeEntry& entry : from.entries) {
+            FakeEntry& copy = folder->entries.emplace_back(entry.name, entry.isFolder, entry.size);
+            if (entry.folder) {
+                copy.folder = Copy(*entry.folder, addOnly);
+            }
+        }
+        if (addOnly && Pick(3) == 0) {
+            FakeEntry& only = folder->entries.emplace_back("only", true);
+            only.folder = fs_.NewFolder();
+            for (int i = 0, count = 5 + Pick(60); i < count; ++i) {
+                FakeEntry& sub = only.folder->entries.emplace_back("s" + std::to_string(i), true);
+                sub.folder = fs_.NewFolder();
+                sub.folder->entries.emplace_back("x", false, 1);
+            }
+        }
+        std::shuffle(folder->entries.begin(), folder->entries.end(), random_);
+        return folder;
+    }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+private:
+    FakeFileSystem& fs_;
+    std::mt19937 random_;
+};
+
+// The same answer at every open-folder budget, with read-ahead off, on one thread and on many:
+// the descriptor table of the fake is the kernel's, so a job that lists through a handle the
+// walk has closed meets EBADF, or another folder, and the comparison with the literal
+// algorithm fails.
+TEST(CompareFoldersDifferential, TheSameAnswerAtEveryOpenFolderLimit) {
+    constexpr std::size_t kLimits[] = {1, 2, 3, 4, 6, 8, 12, 16, 32};
+    constexpr std::size_t kThreads[] = {0, 1, 4};
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        FakeFileSystem fs;
+        ShapedTrees shape(fs, seed);
+        auto primary = shape.Chain(5 + shape.Pick(35));
+        auto secondary = shape.Copy(*primary, true);
+        if (shape.Pick(2) == 0) {
+            primary = shape.Copy(*primary, true);  // one-sided folders on both sides
+        }
+        fs.AddRoot("/p", std::move(primary));
+        fs.AddRoot("/s", std::move(secondary));
+        std::vector<ListingFailure> literalFailures;
+        const ComparisonResult literal = LiteralCompare(fs, "/p", "/s", {}, literalFailures);
+        ASSERT_EQ(fs.OpenNow(), 0);
+        for (const std::size_t limit : kLimits) {
+            for (const std::size_t threads : kThreads) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit) +
+                             ", threads " + std::to_string(threads));
+                ScanOptions options;
+                options.openFolderLimit = limit;
+                options.listingThreads = threads;
+                options.readAhead = 1 + shape.Pick(64);
+                options.readAheadAlways = shape.Pick(4) != 0;
+                // Both sides at their limit, and a few opened for a moment beyond it.
+                fs.descriptorLimit = 2 * (limit + 2);
+                std::vector<ListingFailure> failures;
+                const ComparisonResult result = CompareFolders(
+                    "/p", "/s", {}, [&](const ListingFailure& f) { failures.push_back(f); }, fs,
+                    options);
+                fs.descriptorLimit = 0;
+                ASSERT_EQ(fs.DeadHandleUses(), 0);
+                ASSERT_EQ(fs.OpenNow(), 0);
+                ASSERT_EQ(Failures(failures), Failures(literalFailures));
+                ASSERT_EQ(result.primaryFileCount, literal.primaryFileCount);
+                ASSERT_EQ(result.secondaryFileCount, literal.secondaryFileCount);
+                ASSERT_EQ(Pairs(result), Pairs(literal));
+            }
+        }
+    }
 }
 
 // Which operations fail in one run. Decided by a hash of the operation, the folder and the
@@ -300,6 +398,7 @@ TEST(CompareFoldersDifferential, FaultsAtRandomPointsAreReportedAndNothingElseCh
             ASSERT_TRUE(outOfMemory);
         }
         ASSERT_EQ(fs.OpenNow(), 0);
+        ASSERT_EQ(fs.DeadHandleUses(), 0);
         if (outOfMemory) {
             ++thrown;
             for (const ListingFailure& failure : failures) {

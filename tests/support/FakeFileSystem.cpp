@@ -152,11 +152,17 @@ FakeEntry* FakeFolder::Find(std::string_view name) {
     return nullptr;
 }
 
-namespace {
-FakeFolder& Folder(const OpenFolder& open) {
-    return *reinterpret_cast<FakeFolder*>(open.handle);
+// A handle is a slot of the descriptor table, as a file descriptor is: the lowest free one is
+// given out first, so a number used after it was closed soon names another folder.
+FakeFolder* FakeFileSystem::Resolve(const OpenFolder& open) {
+    std::lock_guard lock(handlesMutex_);
+    const auto slot = static_cast<std::size_t>(open.handle);
+    if (open.handle < 0 || slot >= handles_.size() || !handles_[slot]) {
+        ++deadHandleUses_;
+        return nullptr;
+    }
+    return handles_[slot];
 }
-}  // namespace
 
 FakeFolder* FakeFileSystem::FindFolder(const std::string& given) {
     // The engine joins names with the platform's separator; the fake's paths are written with '/'.
@@ -195,12 +201,23 @@ int FakeFileSystem::Open(FakeFolder& folder, OpenFolder& out) {
     if (folder.openError != 0) {
         return folder.openError;
     }
-    out.handle = reinterpret_cast<std::intptr_t>(&folder);
+    {
+        std::lock_guard lock(handlesMutex_);
+        if (descriptorLimit != 0 && open_ >= static_cast<int>(descriptorLimit)) {
+            return EMFILE;
+        }
+        const auto free = std::ranges::find(handles_, nullptr);
+        const auto slot = static_cast<std::size_t>(free - handles_.begin());
+        if (free == handles_.end()) {
+            handles_.push_back(&folder);
+        } else {
+            *free = &folder;
+        }
+        out.handle = static_cast<std::intptr_t>(slot);
+        mostOpen_ = std::max<int>(mostOpen_, ++open_);
+    }
     out.id = folder.id;
     out.attributes = folder.attributes;
-    const int now = ++open_;
-    for (int most = mostOpen_; now > most && !mostOpen_.compare_exchange_weak(most, now);) {
-    }
     return 0;
 }
 
@@ -211,7 +228,11 @@ int FakeFileSystem::OpenRoot(const std::string& path, OpenFolder& out) {
 
 int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, OpenFolder& out,
                               Links links) {
-    FakeEntry* entry = Folder(parent).Find(name);
+    FakeFolder* folder = Resolve(parent);
+    if (!folder) {
+        return EBADF;
+    }
+    FakeEntry* entry = folder->Find(name);
     if (!entry) {
         return ENOENT;
     }
@@ -230,7 +251,11 @@ int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, O
 int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
                          Detail detail) {
     ++lists_;
-    for (const FakeEntry& entry : Folder(folder).entries) {
+    FakeFolder* listed = Resolve(folder);
+    if (!listed) {
+        return EBADF;
+    }
+    for (const FakeEntry& entry : listed->entries) {
         if (sink.Stopping()) {
             return ECANCELED;
         }
@@ -280,7 +305,11 @@ const FakeEntry* FakeFileSystem::Lookup(FakeFolder& folder, std::string_view nam
 int FakeFileSystem::Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
                             std::uint64_t& size) {
     ++examines_;
-    const FakeEntry* entry = Lookup(Folder(folder), name);
+    FakeFolder* in = Resolve(folder);
+    if (!in) {
+        return EBADF;
+    }
+    const FakeEntry* entry = Lookup(*in, name);
     if (!entry) {
         return ENOENT;
     }
@@ -295,14 +324,26 @@ int FakeFileSystem::Examine(const OpenFolder& folder, std::string_view name, Ent
 }
 
 void FakeFileSystem::Close(OpenFolder& folder) {
-    if (folder.IsOpen()) {
-        --open_;
-        folder.handle = -1;
+    if (!folder.IsOpen()) {
+        return;
     }
+    std::lock_guard lock(handlesMutex_);
+    const auto slot = static_cast<std::size_t>(folder.handle);
+    folder.handle = -1;
+    if (slot >= handles_.size() || !handles_[slot]) {
+        ++deadHandleUses_;  // closed twice: in life, someone else's descriptor
+        return;
+    }
+    handles_[slot] = nullptr;
+    --open_;
 }
 
 int FakeFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) {
-    FakeFolder& folder = Folder(parent);
+    FakeFolder* in = Resolve(parent);
+    if (!in) {
+        return EBADF;
+    }
+    FakeFolder& folder = *in;
     if (folder.Find(name)) {
         return EEXIST;
     }
@@ -313,7 +354,12 @@ int FakeFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name) 
 
 int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
                              std::string_view toName, const FileCopy& how) {
-    const FakeEntry* source = Folder(from).Find(name);
+    FakeFolder* fromFolder = Resolve(from);
+    FakeFolder* toFolder = Resolve(to);
+    if (!fromFolder || !toFolder) {
+        return EBADF;
+    }
+    const FakeEntry* source = fromFolder->Find(name);
     if (!source) {
         return ENOENT;
     }
@@ -321,7 +367,7 @@ int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, cons
         return EISDIR;
     }
     const std::uint64_t size = source->size;  // before the destination's entries may move
-    FakeEntry* existing = Folder(to).Find(toName);
+    FakeEntry* existing = toFolder->Find(toName);
     if (existing && how.mode == CopyMode::CreateOnly) {
         return EEXIST;
     }
@@ -337,13 +383,17 @@ int FakeFileSystem::CopyFile(const OpenFolder& from, std::string_view name, cons
         existing->content = content;
         return 0;
     }
-    Folder(to).entries.emplace_back(std::string(toName), false, size).content = content;
+    toFolder->entries.emplace_back(std::string(toName), false, size).content = content;
     return 0;
 }
 
 int FakeFileSystem::SetFolderAttributes(const OpenFolder& folder,
                                         const FolderAttributes& attributes) {
-    Folder(folder).attributes = attributes;
+    FakeFolder* target = Resolve(folder);
+    if (!target) {
+        return EBADF;
+    }
+    target->attributes = attributes;
     return 0;
 }
 
@@ -353,8 +403,12 @@ ContentComparison FakeFileSystem::CompareFiles(const OpenFolder& firstFolder,
                                                std::string_view secondName, std::uint64_t size,
                                                ContentWatcher* watcher) {
     ++compares_;
-    const FakeEntry* files[2] = {Folder(firstFolder).Find(firstName),
-                                 Folder(secondFolder).Find(secondName)};
+    FakeFolder* first = Resolve(firstFolder);
+    FakeFolder* second = Resolve(secondFolder);
+    if (!first || !second) {
+        return {ContentVerdict::Failed, EBADF, !second};
+    }
+    const FakeEntry* files[2] = {first->Find(firstName), second->Find(secondName)};
     for (const bool second : {false, true}) {
         const FakeEntry* file = files[second];
         const int error = !file                ? ENOENT

@@ -56,6 +56,10 @@ struct FakeFolder {
 //   name:10~             a file that changes while its content is compared
 // Entries are separated by spaces and listed in the order written. Paths below a root open
 // too ("/p/docs"), and folders and files can be made and copied, in memory.
+//
+// Handles behave as the kernel's descriptors: small numbers, the lowest free one given out
+// first, dead once closed. Using or closing a dead handle fails with EBADF and is counted, and
+// a number used after it was given to another folder reaches that folder, as in life.
 class FakeFileSystem final : public FileSystem {
 public:
     // Adds a root folder; a description of "!N" makes the root itself unlistable.
@@ -89,15 +93,21 @@ public:
     bool RequestsWait(const OpenFolder&) override { return requestsWait; }
 
     std::size_t openFolderLimit = 64;
+    // Handles open at once beyond which opening fails with EMFILE, as at the descriptor limit;
+    // 0: none.
+    std::size_t descriptorLimit = 0;
     bool requestsWait = false;  // as a network share or a FUSE mount would say
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
     int ExamineCalls() const { return examines_; }
     int CompareCalls() const { return compares_; }
+    // Uses and closes of handles that were closed already: always a fault of the caller.
+    int DeadHandleUses() const { return deadHandleUses_; }
 
 private:
     int Open(FakeFolder& folder, OpenFolder& out);
+    FakeFolder* Resolve(const OpenFolder& open);
     void Parse(std::string_view& text, FakeFolder& into, FakeFolder& root);
     void ResolveLinks(FakeFolder& folder, const std::string& rootPath);
 
@@ -109,7 +119,10 @@ private:
              std::pair<std::size_t, std::unordered_map<std::string, std::size_t>>>
         indexes_;
     std::uint64_t nextId_ = 1;
-    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0;
+    std::mutex handlesMutex_;
+    std::vector<FakeFolder*> handles_;  // by handle; null where closed
+    std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0,
+                     deadHandleUses_ = 0;
 };
 
 }  // namespace parvex::test

@@ -1,0 +1,160 @@
+#include "engine/ReadAhead.h"
+
+#include <algorithm>
+
+#include "engine/ErrorText.h"
+
+namespace parvex {
+
+ReadAhead::ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
+                     std::size_t maxOpen, const RunProgress* progress)
+    : pool_(pool), budget_(filter, detail, maxOpen, progress) {}
+
+// Jobs that opened folders inside others are dropped deepest first; the budget they answer to
+// lives until the last of them is done.
+ReadAhead::~ReadAhead() {
+    while (!levels_.empty()) {
+        Left();
+    }
+}
+
+void ReadAhead::Entered(Job* job) {
+    Level& level = levels_.emplace_back();
+    if (!job) {
+        return;
+    }
+    try {
+        level.jobs = std::move(job->Children());
+    } catch (...) {
+        pool_.AbandonChildren(*job);
+        throw;
+    }
+    job->Children().clear();
+}
+
+void ReadAhead::Left() {
+    Drop(levels_.back());
+    levels_.pop_back();
+}
+
+void ReadAhead::Drop(Level& level) {
+    for (auto& [position, job] : level.jobs) {
+        pool_.Abandon(*job);
+    }
+    level.jobs.clear();
+    level.pending.clear();
+}
+
+// Links to folders are left to the walk: in a dense graph of links most are refused, and
+// listing them ahead would be work thrown away. A folder listed ahead had its first
+// subfolders read ahead by its own job already.
+void ReadAhead::Listed(const FolderListing& listing, const DescentPath& path) {
+    Level& level = levels_.back();
+    const std::uint32_t after = level.jobs.empty() ? 0 : level.jobs.back().first + 1;
+    for (const FolderListing::Entry& entry : listing.entries) {
+        if (entry.kind == EntryKind::Folder && entry.position >= after) {
+            level.pending.emplace_back(entry.position, listing.Name(entry));
+        }
+    }
+    TopUp(path);
+}
+
+// Spends what the budget has on the subfolders the walk will enter soonest: those of the
+// deepest folder first. A level the path has closed waits until the walk climbs back to it.
+void ReadAhead::TopUp(const DescentPath& path) {
+    for (std::size_t depth = levels_.size(); depth-- > 0;) {
+        Level& level = levels_[depth];
+        if (level.pending.empty()) {
+            continue;
+        }
+        const SharedFolder parent = path.HeldAt(depth);
+        if (!parent) {
+            continue;
+        }
+        std::size_t done = 0;
+        for (auto& [position, name] : level.pending) {
+            // Room first: a job submitted and not recorded would never be dropped.
+            auto& [at, job] = level.jobs.emplace_back(position, nullptr);
+            job = pool_.Submit(parent, name, budget_);
+            if (!job) {
+                level.jobs.pop_back();
+                break;
+            }
+            ++done;
+        }
+        level.pending.erase(level.pending.begin(), level.pending.begin() + done);
+        if (!level.pending.empty()) {
+            return;  // the budget is spent
+        }
+    }
+}
+
+std::shared_ptr<ReadAhead::Job> ReadAhead::Claim(std::uint32_t position) {
+    Level& level = levels_.back();
+    std::erase_if(level.pending, [&](const auto& pending) { return pending.first == position; });
+    const auto found =
+        std::ranges::find(level.jobs, position, [](const auto& j) { return j.first; });
+    if (found == level.jobs.end()) {
+        return nullptr;
+    }
+    std::shared_ptr<Job> job = std::move(found->second);
+    level.jobs.erase(found);
+    return job;
+}
+
+std::shared_ptr<ReadAhead::Job> ReadAhead::TakeListed(const DescentPath& path,
+                                                      std::string_view name, std::uint32_t position,
+                                                      int& error) {
+    error = 0;
+    std::shared_ptr<Job> job = Claim(position);
+    if (!job) {
+        return nullptr;
+    }
+    ListedFolder& listed = pool_.Take(*job);
+    if (listed.exception) {
+        pool_.AbandonChildren(*job);
+        listed.folder.reset();
+        std::rethrow_exception(listed.exception);
+    }
+    if (listed.openError != 0) {
+        pool_.AbandonChildren(*job);
+        return nullptr;  // the walk opens it itself and reports what it meets
+    }
+    if (!(job->parentId == path.TopId()) || job->name != name) {
+        pool_.AbandonChildren(*job);
+        listed.folder.reset();
+        error = kFolderReplaced;
+        return nullptr;
+    }
+    return job;
+}
+
+DescentPath::Refusal ReadAhead::Enter(DescentPath& path, std::string_view name, bool throughLink,
+                                      std::uint32_t position, std::shared_ptr<Job>& job) {
+    int error = 0;
+    if (!path.Top(error)) {
+        return {error};
+    }
+    job = TakeListed(path, name, position, error);
+    if (error != 0) {
+        return {error};
+    }
+    if (!job) {
+        const DescentPath::Refusal refusal = path.Enter(name, throughLink);
+        if (!refusal) {
+            Entered(nullptr);
+        }
+        return refusal;
+    }
+    const DescentPath::Refusal refusal =
+        path.Adopt(name, std::move(job->Taken().folder), throughLink);
+    if (refusal) {
+        pool_.AbandonChildren(*job);
+        job.reset();
+        return refusal;
+    }
+    Entered(job.get());
+    return {};
+}
+
+}  // namespace parvex

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/DescentPath.h"
+#include "engine/FolderListing.h"
+#include "engine/ListingPool.h"
+
+namespace parvex {
+
+// The folders one descent path will enter next, opened and listed ahead of it on a
+// ListingPool: the one owner of that path's jobs, by level and listing position. It follows
+// the path level by level (Entered, Left), and a folder it listed ahead is adopted only once
+// it is proven to have been opened, by the name the walk enters, inside the very folder the
+// walk stands in (device and inode).
+class ReadAhead {
+public:
+    using Job = ListingPool::Job;
+
+    // `maxOpen`: jobs at most, each holding a descriptor or a share of a closed parent.
+    ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail, std::size_t maxOpen,
+              const RunProgress* progress);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The path entered a folder, its first included: a new deepest level, with the jobs that
+    // `job` (the folder's own, when it was listed ahead) read ahead below it.
+    void Entered(Job* job);
+    // The path left its deepest folder: the jobs of the subfolders it did not enter are dropped.
+    void Left();
+    // The path's deepest folder was listed: its subfolders are read ahead as the budget allows,
+    // after those of deeper folders.
+    void Listed(const FolderListing& listing, const DescentPath& path);
+
+    // Enters the subfolder `name` at `position` of the path's deepest folder: adopts it when it
+    // was listed ahead (`job` is then its job, whose listing the walk takes), else has the path
+    // open it. A listing that cannot be proven to be this folder's is refused as a folder that
+    // cannot be listed.
+    DescentPath::Refusal Enter(DescentPath& path, std::string_view name, bool throughLink,
+                               std::uint32_t position, std::shared_ptr<Job>& job);
+    // The job of the subfolder at `position` of the deepest folder, taken out of the read-ahead
+    // and done (its folder and listing Taken(), proven as Enter proves them), or null when
+    // nobody read it ahead or opening it failed. What the job threw is thrown here.
+    std::shared_ptr<Job> TakeListed(const DescentPath& path, std::string_view name,
+                                    std::uint32_t position, int& error);
+    // Drops the jobs a taken job read ahead below its folder, when the walk will not use them.
+    void DropChildren(Job& job) { pool_.AbandonChildren(job); }
+
+private:
+    struct Level {
+        std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> jobs;
+        std::vector<std::pair<std::uint32_t, std::string>> pending;
+    };
+
+    std::shared_ptr<Job> Claim(std::uint32_t position);
+    void TopUp(const DescentPath& path);
+    void Drop(Level& level);
+
+    ListingPool& pool_;
+    ListingPool::Budget budget_;
+    std::vector<Level> levels_;
+};
+
+}  // namespace parvex
