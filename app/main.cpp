@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ParvexApp.h"
 #include "app/Settings.h"
+#include "platform/fs/DescriptorLimit.h"
 #include "res/Resources.h"
 
 namespace {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = parvex::AnswerWithoutWindow(argc, argv)) {
         return *status;
     }
+    parvex::fs::RaiseDescriptorLimit();
     QApplication application(argc, argv);  // takes Qt's own options out of argv
     QCoreApplication::setOrganizationName("parvex");
     QCoreApplication::setApplicationName("parvex");

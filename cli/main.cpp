@@ -20,6 +20,7 @@
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
 #include "engine/RootNesting.h"
+#include "platform/fs/DescriptorLimit.h"
 #include "platform/fs/SystemFileSystem.h"
 #ifdef _WIN32
 #include "cli/WindowsConsole.h"
@@ -169,6 +170,7 @@ int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
             case cli::DiffOptions::Action::Compare:
                 break;
         }
+        fs::RaiseDescriptorLimit();
         return Compare(*options);
     } catch (const std::bad_alloc&) {
         std::fputs("parvex-diff: out of memory\n", stderr);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/ErrorText.h"
+
 namespace parvex {
 namespace {
 
@@ -58,7 +60,7 @@ std::string ReadFailureReason(int error) {
         case kChangedWhileRead:
             return "it changed while it was compared";
         default:
-            return std::strerror(error);
+            return ErrorText(error);
     }
 }
 

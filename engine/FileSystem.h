@@ -56,7 +56,10 @@ enum class EntryKind : std::uint8_t {
 
 // What a listing finds out about each entry.
 enum class Detail : std::uint8_t {
-    Sizes,  // every file's size
+    // Every file's size, but where the listing knows an entry is a file and its size cannot be
+    // found (kUnknownSize, as with Kinds): the walk asks again where it needs it, so a file on
+    // one side only is the same file with either detail.
+    Sizes,
     Kinds,  // whether it is a folder; a file's size only where finding the kind gave it anyway
 };
 

@@ -358,8 +358,10 @@ void PairWalk::CompareContents(std::uint32_t index, std::string_view name,
             if (comparison.error == kNotRegularFile || comparison.error == 0) {
                 return;  // not a regular file, or a folder that could not be reopened (noted)
             }
+            // Each side's failures in that side's listing order.
             (comparison.inSecond ? secondary_ : primary_)
-                .FailAt(p.position,
+                .FailAt(comparison.inSecond ? frame.secondary.entries[frame.match[index]].position
+                                            : p.position,
                         ReadFailure(comparison, primary_.PathOf(name), secondary_.PathOf(name)));
             return;
     }

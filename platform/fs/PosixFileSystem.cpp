@@ -104,7 +104,12 @@ Examined Classify(int dirFd, const dirent64& entry, bool confirm, Detail detail)
                 return {0, EntryKind::File, kUnknownSize};
             }
             if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
-                return {errno};
+                // The listing says it is a file; a size it cannot give is asked for, and its
+                // failure reported, only where the walk needs it, as with Detail::Kinds.
+                if (errno == ENOENT || (confirm && errno == EACCES)) {
+                    return {errno};
+                }
+                return {0, EntryKind::File, kUnknownSize};
             }
             return FromStat(st, false);
     }
@@ -275,8 +280,8 @@ static std::size_t OpenDescriptors(std::size_t limit) {
 }
 
 std::size_t PosixFileSystem::OpenFolderLimit() {
-    constexpr std::size_t kMost = 512;  // plenty for speed; more only costs the kernel memory
-    constexpr std::size_t kSpare = 6;   // for the files a copy opens, and whatever else runs
+    constexpr std::size_t kMost = 1024;  // plenty for speed; more only costs the kernel memory
+    constexpr std::size_t kSpare = 6;    // for the files a copy opens, and whatever else runs
     rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
         return kMost;

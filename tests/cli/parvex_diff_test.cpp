@@ -347,6 +347,40 @@ TEST_F(ParvexDiff, OutOfMemoryIsAnErrorWithTheSummarySoFar) {
     EXPECT_LT(counted, 40000u);
 }
 
+// The same answer at any descriptor limit, on the shape that once lost files: folders the same
+// on both sides, each with a Secondary-only folder of many subfolders beside it, side by side
+// and nested. ulimit -n sets the hard limit too, so the program cannot raise it.
+TEST_F(ParvexDiff, TheSameAnswerAtAnyDescriptorLimit) {
+    std::string nested;
+    for (int folder = 0; folder < 8; ++folder) {
+        nested += "/n" + std::to_string(folder);
+        for (const std::string& at : {"d" + std::to_string(folder), "deep" + nested}) {
+            // Listings long enough that the read-ahead is still at work when a count starts.
+            for (int file = 0; file < 300; ++file) {
+                trees.File("p/" + at + "/f" + std::to_string(file), 1);
+                trees.File("s/" + at + "/f" + std::to_string(file), 1);
+            }
+            for (int sub = 0; sub < 200; ++sub) {
+                trees.Folder("s/" + at + "/only/s" + std::to_string(sub));
+            }
+        }
+    }
+    const std::string summary = "Primary: 4803 files, Secondary: 4802 files, 18 differences\n";
+    const Ran alone =
+        RunProgram(scratch, {PARVEX_DIFF, "--threads", "0", trees / "p", trees / "s"});
+    EXPECT_EQ(alone.status, 1);
+    ASSERT_EQ(alone.err, summary);
+    for (const char* limit : {"64", "16"}) {
+        SCOPED_TRACE(std::string("ulimit -n ") + limit);
+        const Ran ran = RunProgram(
+            scratch, {"/bin/sh", "-c", std::string("ulimit -n ") + limit + " && exec \"$0\" \"$@\"",
+                      PARVEX_DIFF, trees / "p", trees / "s"});
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.err, summary);
+        EXPECT_EQ(ran.out, alone.out);
+    }
+}
+
 // A bind mount of a folder into itself is a folder cycle, not a symbolic link. Mounting needs
 // a mount namespace of our own, which not every machine grants.
 TEST_F(ParvexDiff, BindMountIntoItselfIsAFolderCycle) {

@@ -528,6 +528,46 @@ TEST(CompareFolders, ContentsOfSameSizeFilesWhenAsked) {
     }
 }
 
+// The answer does not depend on whether a side was read ahead, nor on which side a failure
+// lies: a file whose size cannot be found is a file on one side only, and a failure only where
+// its size is needed; each side's failures come in that side's listing order; a folder that
+// cannot be reopened is one failure, however many of its pairs needed it.
+TEST(CompareFolders, OneAnswerWhateverReadsAhead) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "d/{y:%5 a:1 x:10 b:10} q/{sub/{z:1} m:2 n:2 o:2}");
+    fs.AddRoot("/s", "d/{b:10?5 s:%5 y:1 a:1 x:10?5} t:%5 q/{sub/{z:1} m:2 n:2 o:2}");
+    for (const std::size_t threads : {0, 1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ScanOptions options;
+        options.compareContents = true;
+        options.listingThreads = threads;
+        options.readAheadAlways = true;
+        const Outcome outcome = CompareFakes(fs, "/p", "/s", {}, options);
+        EXPECT_EQ(Pairs(outcome.result), "LF d/s | LF d/y | LF t");
+        EXPECT_EQ(Failures(outcome.failures), "/p/d/y 5 examine | /s/d/b 5 read | /s/d/x 5 read");
+        EXPECT_EQ(fs.OpenNow(), 0);
+    }
+
+    int reopenedQ = 0;
+    const FolderId primaryRoot = fs.FindRoot("/p")->id;
+    FaultyFileSystem goneQ(
+        fs, [&](Operation operation, const FolderId& folder, std::string_view name) {
+            // /p/q cannot be reopened once the walk has left it for its subfolder.
+            const bool reopening =
+                operation == Operation::OpenChild &&
+                (name == ".." || (folder == primaryRoot && name == "q" && ++reopenedQ > 1));
+            return reopening ? ENOENT : 0;
+        });
+    ScanOptions options;
+    options.compareContents = true;
+    options.openFolderLimit = 1;  // /p/q is closed while the walk is in /p/q/sub
+    options.listingThreads = 0;
+    std::vector<ListingFailure> failures;
+    CompareFolders(
+        "/p", "/s", {}, [&](const ListingFailure& f) { failures.push_back(f); }, goneQ, options);
+    EXPECT_EQ(Failures(failures), "/p/d/y 5 examine | /p/q 2 | /s/d/b 5 read | /s/d/x 5 read");
+}
+
 // A stop takes effect inside a listing, not after it: in a folder of a million files the
 // rest of the listing would take seconds. Both ways: a folder held to be matched, and one
 // reported as it is listed.

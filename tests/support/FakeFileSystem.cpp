@@ -105,6 +105,9 @@ void FakeFileSystem::Parse(std::string_view& text, FakeFolder& into, FakeFolder&
             if (text.starts_with("!")) {
                 text.remove_prefix(1);
                 entry.examineError = static_cast<int>(TakeNumber(text));
+            } else if (text.starts_with("%")) {
+                text.remove_prefix(1);
+                entry.sizeError = static_cast<int>(TakeNumber(text));
             } else {
                 entry.size = TakeNumber(text);
                 ParseContent(text, entry);
@@ -268,7 +271,7 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
             sink.Add(entry.name, entry.link ? EntryKind::LinkedFolder : EntryKind::Folder, 0);
         } else {
             sink.Add(entry.name, EntryKind::File,
-                     detail == Detail::Kinds ? kUnknownSize : entry.size);
+                     detail == Detail::Kinds || entry.sizeError ? kUnknownSize : entry.size);
         }
     }
     return 0;
@@ -313,8 +316,8 @@ int FakeFileSystem::Examine(const OpenFolder& folder, std::string_view name, Ent
     if (!entry) {
         return ENOENT;
     }
-    if (entry->examineError != 0) {
-        return entry->examineError;
+    if (entry->examineError != 0 || entry->sizeError != 0) {
+        return entry->examineError != 0 ? entry->examineError : entry->sizeError;
     }
     kind = !entry->isFolder ? EntryKind::File
            : entry->link    ? EntryKind::LinkedFolder

@@ -26,6 +26,7 @@ struct FakeEntry {
     FakeFolder* link = nullptr;          // a symbolic link to a folder (non-owning)
     std::string linkPath;                // where `link` leads, below the root, until resolved
     int examineError = 0;                // non-zero: the entry cannot be examined (errno)
+    int sizeError = 0;  // non-zero: a file whose listing gives its kind, never its size (errno)
     // Files only, for comparing contents: two files of one size hold the same bytes when their
     // tags are equal; a file may fail to be read (errno), or change while it is read.
     std::string content;
@@ -51,6 +52,7 @@ struct FakeFolder {
 //   name/^               a link to the tree's root folder (closes a cycle)
 //   name/@a/b            a link to the folder a/b below the tree's root
 //   name:!5              an entry that cannot be examined (errno 5)
+//   name:%5              a file whose size cannot be found out (errno 5), listed as a file
 //   name:10#b            a file whose content is "b" (files without a tag hold the same bytes)
 //   name:10?5            a file that cannot be read (errno 5)
 //   name:10~             a file that changes while its content is compared
