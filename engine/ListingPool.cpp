@@ -57,17 +57,15 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
         return nullptr;
     }
     std::shared_ptr<Job> job;
+    bool wake;
     try {
         job = std::make_shared<Job>(std::move(parent), std::move(name), budget);
-    } catch (...) {
-        budget.Give();
-        throw;
-    }
-    bool wake;
-    {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         wake = idle_ > 0;
+    } catch (...) {
+        budget.Give();
+        throw;
     }
     if (wake) {
         work_.notify_one();
@@ -196,7 +194,12 @@ void ListingPool::ReadAheadOf(Job& job) {
         }
         // Room first: a job submitted and not recorded would keep its folder open for good.
         auto& [position, child] = job.children_.emplace_back(entry.position, nullptr);
-        child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.budget);
+        try {
+            child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.budget);
+        } catch (...) {
+            job.children_.pop_back();
+            throw;
+        }
         if (!child) {
             job.children_.pop_back();
             return;  // the budget is spent

@@ -75,7 +75,12 @@ void ReadAhead::TopUp(const DescentPath& path) {
         for (auto& [position, name] : level.pending) {
             // Room first: a job submitted and not recorded would never be dropped.
             auto& [at, job] = level.jobs.emplace_back(position, nullptr);
-            job = pool_.Submit(parent, name, budget_);
+            try {
+                job = pool_.Submit(parent, name, budget_);
+            } catch (...) {
+                level.jobs.pop_back();
+                throw;
+            }
             if (!job) {
                 level.jobs.pop_back();
                 break;

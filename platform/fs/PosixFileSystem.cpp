@@ -192,10 +192,11 @@ int PosixFileSystem::List(const OpenFolder& folder, const NameFilter& filter, En
         if (filled < 0) {
             return errno;
         }
-        if (sink.Stopping()) {
-            return ECANCELED;
-        }
         for (ssize_t offset = 0; offset < filled;) {
+            // Asked at every entry: on a slow file system each examination may wait.
+            if (sink.Stopping()) {
+                return ECANCELED;
+            }
             const auto& entry = *reinterpret_cast<const dirent64*>(buffer + offset);
             offset += entry.d_reclen;
             const std::string_view name(entry.d_name);

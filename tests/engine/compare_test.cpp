@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -572,17 +573,28 @@ TEST(CompareFolders, OneAnswerWhateverReadsAhead) {
 // rest of the listing would take seconds. Both ways: a folder held to be matched, and one
 // reported as it is listed.
 TEST(CompareFolders, StopEndsAListingWithinItsEntries) {
-    for (const bool emptySecondary : {false, true}) {
-        SCOPED_TRACE(emptySecondary ? "reported as listed" : "held");
+    struct Case {
+        const char* name;
+        const char* primary;  // the large folder's place, and what it faces
+        const char* secondary;
+        std::size_t threads;
+    };
+    const Case cases[] = {
+        {"held", "", "n1:5", 0},
+        {"reported as listed", "", "", 0},
+        {"read ahead", "big/{n1:5}", "big/", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeFileSystem fs;
-        auto primary = fs.NewFolder();
+        FakeFolder& primary = fs.AddRoot("/p", c.primary);
+        FakeFolder& secondary = fs.AddRoot("/s", c.secondary);
+        FakeFolder& large = c.threads == 0 ? primary : *secondary.Find("big")->folder;
         for (int i = 0; i < 100000; ++i) {
-            primary->entries.emplace_back("n" + std::to_string(i), false, 5);
+            large.entries.emplace_back("n" + std::to_string(i), false, 5);
         }
-        fs.AddRoot("/p", std::move(primary));
-        fs.AddRoot("/s", emptySecondary ? "" : "n1:5");
         RunProgress progress;
-        int entries = 0;
+        std::atomic<int> entries = 0;
         FaultyFileSystem stopping(fs, [&](Operation operation, std::string_view) {
             if (operation == Operation::ListEntry && ++entries == 10) {
                 progress.Cancel();
@@ -591,6 +603,8 @@ TEST(CompareFolders, StopEndsAListingWithinItsEntries) {
         });
         ScanOptions options;
         options.progress = &progress;
+        options.listingThreads = c.threads;
+        options.readAheadAlways = c.threads > 0;
         EXPECT_THROW(CompareFolders("/p", "/s", kDefaultIgnore, {}, stopping, options),
                      ComparisonCancelled);
         EXPECT_LE(entries, 12);

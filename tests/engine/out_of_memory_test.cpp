@@ -1,0 +1,113 @@
+// Memory running out at any allocation of a comparison, on the walk's thread or a read-ahead
+// thread, the read-ahead's own bookkeeping included: the run ends with std::bad_alloc (or, where
+// only a thread could not be started, completes with the same answer), nothing is left open,
+// no handle is used after it was closed, and the differences found until then are those of the
+// whole run. Its own executable: it replaces the program's operator new.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/Compare.h"
+#include "tests/support/FakeFileSystem.h"
+#include "tests/support/Pairs.h"
+
+namespace {
+
+// How many more allocations succeed; below zero, all do. With `sticky`, every allocation
+// after the first failure fails too, as at a memory limit; else only that one.
+std::atomic<long> allowed = -1;
+std::atomic<bool> sticky = false;
+std::atomic<long> made = 0;
+
+void* Allocate(std::size_t size) {
+    made.fetch_add(1, std::memory_order_relaxed);
+    long left = allowed.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0) {
+            if (!sticky) {
+                allowed = -1;
+            }
+            throw std::bad_alloc();
+        }
+        if (allowed.compare_exchange_weak(left, left - 1)) {
+            break;
+        }
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace parvex::test {
+namespace {
+
+TEST(CompareFoldersOutOfMemory, AtEveryAllocationWithReadAhead) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", "a/{b/{c:1 d:2} e/{f:1}} g/{h/{i:1}} k:3 m/{n:1 o/{p:1}} q/{r:1}");
+    fs.AddRoot("/s", "a/{b/{c:1 d:5} e/{f:1 x:1}} g/{h/{j:1}} m/{n:1 o/{p:1}} s/{t/{u:1}} k:3");
+    for (const std::size_t threads : {0, 1, 3}) {
+        ScanOptions options;
+        options.listingThreads = threads;
+        options.readAheadAlways = true;
+        options.openFolderLimit = 16;
+        made = 0;
+        const ComparisonResult whole = CompareFolders(
+            "/p", "/s", kDefaultIgnore, [](const ListingFailure&) {}, fs, options);
+        const long total = made;
+        std::printf("threads %zu: %ld allocations\n", threads, total);
+        for (const bool stickyFailure : {true, false}) {
+            for (long at = 0; at < total; ++at) {
+                SCOPED_TRACE("threads " + std::to_string(threads) + ", allocation " +
+                             std::to_string(at) + (stickyFailure ? ", sticky" : ""));
+                ComparisonResult result;
+                bool thrown = false;
+                sticky = stickyFailure;
+                allowed = at;
+                try {
+                    CompareFolders(
+                        result, "/p", "/s", kDefaultIgnore, [](const ListingFailure&) {}, fs,
+                        options);
+                } catch (const std::bad_alloc&) {
+                    thrown = true;
+                }
+                allowed = -1;
+                ASSERT_EQ(fs.OpenNow(), 0);
+                ASSERT_EQ(fs.DeadHandleUses(), 0);
+                ASSERT_LE(result.differences.size(), whole.differences.size());
+                ASSERT_TRUE(std::equal(result.differences.begin(), result.differences.end(),
+                                       whole.differences.begin()));
+                if (!thrown) {
+                    ASSERT_EQ(Pairs(result), Pairs(whole));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace parvex::test
