@@ -6,13 +6,13 @@ namespace parvex {
 
 ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
                              std::string secondaryRoot, std::vector<std::string> ignoreList,
-                             ScanOptions options, QObject* parent)
+                             CompareOptions options, QObject* parent)
     : QObject(parent),
       primaryRoot_(std::move(primaryRoot)),
       secondaryRoot_(std::move(secondaryRoot)) {
     thread_ = std::jthread(
         [this, &fileSystem, ignoreList = std::move(ignoreList), options = std::move(options)] {
-            ScanOptions runOptions = options;
+            CompareOptions runOptions = options;
             runOptions.progress = &progress_;
             try {
                 outcome_.result = CompareFolders(

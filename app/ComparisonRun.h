@@ -27,7 +27,7 @@ public:
 
     // `options` as the window chose them (nesting, contents); the run sets its own progress.
     ComparisonRun(FileSystem& fileSystem, std::string primaryRoot, std::string secondaryRoot,
-                  std::vector<std::string> ignoreList, ScanOptions options = {},
+                  std::vector<std::string> ignoreList, CompareOptions options = {},
                   QObject* parent = nullptr);
     ~ComparisonRun() override;
 

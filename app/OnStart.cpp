@@ -66,7 +66,7 @@ void CParvexDlg::StartRun() {
             (inPrimary ? "Primary" : "Secondary") + " root, as " + QuotedPath(nesting->innerPath) +
             ". It is left out of the " + (inPrimary ? "Primary" : "Secondary") + " side."));
     }
-    ScanOptions options;
+    CompareOptions options;
     options.nesting = nesting;
     options.compareContents = m_compareContents;
     m_run = std::make_unique<ComparisonRun>(*m_fileSystem, primaryRoot, secondaryRoot,

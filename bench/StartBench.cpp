@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             }
         });
         const double withProgress = Seconds([&] {
-            parvex::ScanOptions options;
+            parvex::CompareOptions options;
             options.progress = &progress;
             parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
                                    parvex::fs::SystemFileSystem(), options);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
             progress.Cancel();
         });
         try {
-            parvex::ScanOptions options;
+            parvex::CompareOptions options;
             options.progress = &progress;
             parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
                                    parvex::fs::SystemFileSystem(), options);

@@ -77,11 +77,11 @@ int Compare(const cli::DiffOptions& options) {
     const bool pairsOnTerminal = isatty(STDOUT_FILENO);
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    ScanOptions scanOptions;
+    CompareOptions scanOptions;
     scanOptions.progress = &progress;
     scanOptions.compareContents = options.compareContents;
     if (options.threads) {
-        scanOptions.listingThreads = *options.threads;
+        scanOptions.readAhead.threads = *options.threads;
     }
     // A root inside the other is left out of the outer one's scan, and the user is told.
     scanOptions.nesting = FindRootNesting(options.primaryRoot, options.secondaryRoot);

@@ -21,10 +21,10 @@ void Report(const FailureSink& onFailure, const std::vector<ListingFailure>& fai
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
                     const FailureSink& onFailure, const DifferenceSink& onDifference,
-                    FileSystem& fileSystem, const ScanOptions& options) {
+                    FileSystem& fileSystem, const CompareOptions& options) {
     result = {};
     const IgnoreSnapshot snapshot(ignoreList);
-    ScanOptions walkOptions = options;
+    CompareOptions walkOptions = options;
     if (walkOptions.openFolderLimit == 0) {
         walkOptions.openFolderLimit = std::max<std::size_t>(fileSystem.OpenFolderLimit() / 2, 1);
     }
@@ -49,7 +49,7 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
                     const FailureSink& onFailure, FileSystem& fileSystem,
-                    const ScanOptions& options) {
+                    const CompareOptions& options) {
     CompareFolders(
         result, primaryRoot, secondaryRoot, ignoreList, onFailure,
         [&](const Difference& difference) { result.differences.push_back(difference); }, fileSystem,
@@ -59,7 +59,7 @@ void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
                                 const std::vector<std::string>& ignoreList,
                                 const FailureSink& onFailure, FileSystem& fileSystem,
-                                const ScanOptions& options) {
+                                const CompareOptions& options) {
     ComparisonResult result;
     CompareFolders(result, primaryRoot, secondaryRoot, ignoreList, onFailure, fileSystem, options);
     return result;

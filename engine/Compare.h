@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/CompareOptions.h"
 #include "engine/FileSystem.h"
-#include "engine/Scan.h"
+#include "engine/ListingFailure.h"
 
 namespace parvex {
+
+// Files counted by a walk or inside a reported folder; one width from the walk to the result.
+using FileCount = std::uint64_t;
 
 // The tree that holds an entry of the difference list.
 enum class Side : std::uint8_t { Primary, Secondary };
@@ -22,7 +26,7 @@ enum class DifferenceKind : std::uint8_t {
     FileFacingFolder,
     FolderFacingFile,
     // A file on both sides, of one size, whose bytes differ (reported on the Primary side);
-    // only when contents are compared (ScanOptions::compareContents).
+    // only when contents are compared (CompareOptions::compareContents).
     ContentDiffers,
 };
 
@@ -78,7 +82,7 @@ using DifferenceSink = std::function<void(const Difference&)>;
 ComparisonResult CompareFolders(const std::string& primaryRoot, const std::string& secondaryRoot,
                                 const std::vector<std::string>& ignoreList,
                                 const FailureSink& onFailure, FileSystem& fileSystem,
-                                const ScanOptions& options = {});
+                                const CompareOptions& options = {});
 
 // The same run, filled into `result` as it goes. When it throws, `result` still tells how far
 // it got: the files each scan had found, the differences found so far, and the failures met
@@ -86,13 +90,13 @@ ComparisonResult CompareFolders(const std::string& primaryRoot, const std::strin
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
                     const FailureSink& onFailure, FileSystem& fileSystem,
-                    const ScanOptions& options = {});
+                    const CompareOptions& options = {});
 
 // The same run with the differences handed to `onDifference` as they are found, before any
 // failure reaches `onFailure`; `result.differences` stays empty.
 void CompareFolders(ComparisonResult& result, const std::string& primaryRoot,
                     const std::string& secondaryRoot, const std::vector<std::string>& ignoreList,
                     const FailureSink& onFailure, const DifferenceSink& onDifference,
-                    FileSystem& fileSystem, const ScanOptions& options = {});
+                    FileSystem& fileSystem, const CompareOptions& options = {});
 
 }  // namespace parvex

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "engine/FileSystem.h"
+#include "engine/ListingFailure.h"
 #include "engine/RunProgress.h"
-#include "engine/Scan.h"
 
 namespace parvex {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/FileSystem.h"
-#include "engine/Scan.h"
+#include "engine/ListingFailure.h"
 #include "engine/SharedFolder.h"
 
 namespace parvex {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Compare.h"
 #include "engine/CopyProgress.h"
 #include "engine/FileSystem.h"
-#include "engine/Scan.h"
 
 namespace parvex {
 

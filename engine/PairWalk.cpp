@@ -101,7 +101,7 @@ private:
 
 PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
                    const std::string& secondaryRoot, const IgnoreSnapshot& ignore,
-                   const ScanOptions& options, const DifferenceSink& onDifference)
+                   const CompareOptions& options, const DifferenceSink& onDifference)
     : fileSystem_(fileSystem),
       primary_(fileSystem, primaryRoot, ignore, options.openFolderLimit, options.progress,
                RunProgress::kPrimary),
@@ -119,23 +119,23 @@ PairWalk::~PairWalk() = default;
 // requests are in flight. Which of the two is decided from the kind of file system each root
 // lies on (FileSystem::RequestsWait), before the first listing.
 void PairWalk::StartReadAhead(bool primary, bool secondary) {
-    if (options_.listingThreads == 0 || options_.readAhead == 0) {
+    if (options_.readAhead.threads == 0 || options_.readAhead.folders == 0) {
         return;
     }
-    const bool wait = options_.readAheadAlways || (primary && primary_.RequestsWait()) ||
+    const bool wait = options_.readAhead.always || (primary && primary_.RequestsWait()) ||
                       (secondary && secondary_.RequestsWait());
     if (!wait && !secondary) {
         return;
     }
-    pool_.emplace(fileSystem_, wait ? options_.listingThreads : 1);
+    pool_.emplace(fileSystem_, wait ? options_.readAhead.threads : 1);
     if (secondary) {
-        secondary_.ReadAheadOn(*pool_, options_.readAhead, Detail::Sizes, true);
+        secondary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, true);
     }
     if (wait && options_.compareContents) {
-        contentPool_.emplace(std::min<std::size_t>(options_.listingThreads, kContentThreads));
+        contentPool_.emplace(std::min<std::size_t>(options_.readAhead.threads, kContentThreads));
     }
     if (wait && primary) {
-        primary_.ReadAheadOn(*pool_, options_.readAhead, Detail::Sizes, true);
+        primary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, true);
     } else if (primary) {
         // The thread has time for the folders only counted, which a tree against an empty or
         // half-filled backup is mostly made of.

@@ -24,7 +24,7 @@ class PairWalk {
 public:
     PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
              const std::string& secondaryRoot, const IgnoreSnapshot& ignore,
-             const ScanOptions& options, const DifferenceSink& onDifference);
+             const CompareOptions& options, const DifferenceSink& onDifference);
     ~PairWalk();
 
     void Run();
@@ -55,7 +55,7 @@ private:
     std::optional<TaskPool> contentPool_;
     SideWalk primary_;
     SideWalk secondary_;
-    const ScanOptions& options_;
+    const CompareOptions& options_;
     const DifferenceSink& onDifference_;
     std::vector<Frame> frames_;
     Difference difference_;  // lent to onDifference_; its path keeps its capacity

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Compare.h"
 #include "engine/DescentPath.h"
 #include "engine/FolderListing.h"
 #include "engine/ListingPool.h"
 #include "engine/PathSeparator.h"
 #include "engine/ReadAhead.h"
-#include "engine/Scan.h"
 #include "engine/SkipFilter.h"
 
 namespace parvex {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Scan.h"
+#include "engine/ListingFailure.h"
 
 namespace parvex {
 

@@ -28,7 +28,7 @@ struct Outcome {
 Outcome CompareFakes(FakeFileSystem& fs, const std::string& primary = "/p",
                      const std::string& secondary = "/s",
                      const std::vector<std::string>& ignore = kDefaultIgnore,
-                     ScanOptions options = {}) {
+                     CompareOptions options = {}) {
     Outcome outcome;
     outcome.result = CompareFolders(
         primary, secondary, ignore,
@@ -270,7 +270,7 @@ TEST(CompareFolders, OutOfMemoryInEitherScanIsThrownWithNothingLeftOpen) {
         for (const std::size_t limit : {1u, 0u}) {
             ComparisonResult result;
             std::vector<ListingFailure> failures;
-            ScanOptions options;
+            CompareOptions options;
             options.openFolderLimit = limit;
             EXPECT_THROW(CompareFolders(
                              result, "/p", "/s", kDefaultIgnore,
@@ -320,10 +320,10 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
             FakeFileSystem fs;
             fs.AddRoot("/p", DeepWithSiblings(40));
             fs.AddRoot("/s", "d/{d/{d/{x:1}}}");
-            ScanOptions options;
+            CompareOptions options;
             options.openFolderLimit = limit;
-            options.readAheadAlways = readAhead;
-            options.listingThreads = readAhead ? 3 : 0;
+            options.readAhead.always = readAhead;
+            options.readAhead.threads = readAhead ? 3 : 0;
             const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
             ExpectSameAsLiteral(fs, outcome);
             EXPECT_EQ(fs.OpenNow(), 0);
@@ -391,9 +391,9 @@ TEST(CompareFolders, FolderCycleWithoutLinksUnderReadAhead) {
     const std::string eloop = std::to_string(ELOOP);
     for (const std::size_t threads : {0u, 1u, 3u}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        ScanOptions options;
-        options.readAheadAlways = true;
-        options.listingThreads = threads;
+        CompareOptions options;
+        options.readAhead.always = true;
+        options.readAhead.threads = threads;
         const Outcome outcome = CompareFakes(fs, "/p", "/s", kDefaultIgnore, options);
         EXPECT_EQ(Pairs(outcome.result), "RD0 a/inner | RD1 a/e");
         EXPECT_EQ(Failures(outcome.failures), "/p/a/inner " + eloop + " cycle");
@@ -509,7 +509,7 @@ TEST(CompareFolders, ContentsOfSameSizeFilesWhenAsked) {
             }
             return 0;
         });
-        ScanOptions options;
+        CompareOptions options;
         options.compareContents = true;
         RunProgress progress;
         options.progress = &progress;
@@ -539,10 +539,10 @@ TEST(CompareFolders, OneAnswerWhateverReadsAhead) {
     fs.AddRoot("/s", "d/{b:10?5 s:%5 y:1 a:1 x:10?5} t:%5 q/{sub/{z:1} m:2 n:2 o:2}");
     for (const std::size_t threads : {0, 1, 4}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        ScanOptions options;
+        CompareOptions options;
         options.compareContents = true;
-        options.listingThreads = threads;
-        options.readAheadAlways = true;
+        options.readAhead.threads = threads;
+        options.readAhead.always = true;
         const Outcome outcome = CompareFakes(fs, "/p", "/s", {}, options);
         EXPECT_EQ(Pairs(outcome.result), "LF d/s | LF d/y | LF t");
         EXPECT_EQ(Failures(outcome.failures), "/p/d/y 5 examine | /s/d/b 5 read | /s/d/x 5 read");
@@ -559,10 +559,10 @@ TEST(CompareFolders, OneAnswerWhateverReadsAhead) {
                 (name == ".." || (folder == primaryRoot && name == "q" && ++reopenedQ > 1));
             return reopening ? ENOENT : 0;
         });
-    ScanOptions options;
+    CompareOptions options;
     options.compareContents = true;
     options.openFolderLimit = 1;  // /p/q is closed while the walk is in /p/q/sub
-    options.listingThreads = 0;
+    options.readAhead.threads = 0;
     std::vector<ListingFailure> failures;
     CompareFolders(
         "/p", "/s", {}, [&](const ListingFailure& f) { failures.push_back(f); }, goneQ, options);
@@ -601,10 +601,10 @@ TEST(CompareFolders, StopEndsAListingWithinItsEntries) {
             }
             return 0;
         });
-        ScanOptions options;
+        CompareOptions options;
         options.progress = &progress;
-        options.listingThreads = c.threads;
-        options.readAheadAlways = c.threads > 0;
+        options.readAhead.threads = c.threads;
+        options.readAhead.always = c.threads > 0;
         EXPECT_THROW(CompareFolders("/p", "/s", kDefaultIgnore, {}, stopping, options),
                      ComparisonCancelled);
         EXPECT_LE(entries, 12);
@@ -641,7 +641,7 @@ TEST(RootNesting, TheInnerRootIsLeftOutOfTheOuterScan) {
     FakeFileSystem fs;
     fs.AddRoot("/p", "a:1 d/{backup/{a:1 b:2} c:3} backup:9");
     for (const bool secondaryInside : {true, false}) {
-        ScanOptions options;
+        CompareOptions options;
         options.nesting = RootNesting{secondaryInside, Native("d/backup")};
         const std::string outer = "/p", inner = "/p/d/backup";
         const ComparisonResult result =

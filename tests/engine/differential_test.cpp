@@ -116,11 +116,11 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         fs.AddRoot("/s", std::move(secondary));
         const auto& ignore = ignoreLists[generate.Pick(ignoreLists.size())];
         // Few open folders (reopened by name), or room to read folders ahead on 0 to 3 threads.
-        ScanOptions options;
+        CompareOptions options;
         options.openFolderLimit = generate.Chance(0.5) ? 1 + generate.Pick(4) : 64;
-        options.listingThreads = generate.Pick(4);
-        options.readAhead = 1 + generate.Pick(16);
-        options.readAheadAlways = generate.Chance(0.8);
+        options.readAhead.threads = generate.Pick(4);
+        options.readAhead.folders = 1 + generate.Pick(16);
+        options.readAhead.always = generate.Chance(0.8);
 
         std::vector<ListingFailure> failures;
         const ComparisonResult result = CompareFolders(
@@ -225,11 +225,11 @@ TEST(CompareFoldersDifferential, TheSameAnswerAtEveryOpenFolderLimit) {
             for (const std::size_t threads : kThreads) {
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit) +
                              ", threads " + std::to_string(threads));
-                ScanOptions options;
+                CompareOptions options;
                 options.openFolderLimit = limit;
-                options.listingThreads = threads;
-                options.readAhead = 1 + shape.Pick(64);
-                options.readAheadAlways = shape.Pick(4) != 0;
+                options.readAhead.threads = threads;
+                options.readAhead.folders = 1 + shape.Pick(64);
+                options.readAhead.always = shape.Pick(4) != 0;
                 // Both sides at their limit, and a few opened for a moment beyond it.
                 fs.descriptorLimit = 2 * (limit + 2);
                 std::vector<ListingFailure> failures;
@@ -373,11 +373,11 @@ TEST(CompareFoldersDifferential, FaultsAtRandomPointsAreReportedAndNothingElseCh
         fs.AddRoot(primaryRoot, std::move(primary));
         fs.AddRoot("/s", std::move(secondary));
         const FaultPlan plan(seed, generate.Chance(0.3));
-        ScanOptions options;
+        CompareOptions options;
         options.openFolderLimit = generate.Pick(4);  // 0: the file system's
-        options.listingThreads = generate.Pick(3);
-        options.readAhead = 1 + generate.Pick(8);
-        options.readAheadAlways = generate.Chance(0.8);
+        options.readAhead.threads = generate.Pick(3);
+        options.readAhead.folders = 1 + generate.Pick(8);
+        options.readAhead.always = generate.Chance(0.8);
 
         std::atomic<bool> outOfMemory = false;
         FaultyFileSystem faulty(

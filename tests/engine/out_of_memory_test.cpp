@@ -71,9 +71,9 @@ TEST(CompareFoldersOutOfMemory, AtEveryAllocationWithReadAhead) {
     fs.AddRoot("/p", "a/{b/{c:1 d:2} e/{f:1}} g/{h/{i:1}} k:3 m/{n:1 o/{p:1}} q/{r:1}");
     fs.AddRoot("/s", "a/{b/{c:1 d:5} e/{f:1 x:1}} g/{h/{j:1}} m/{n:1 o/{p:1}} s/{t/{u:1}} k:3");
     for (const std::size_t threads : {0, 1, 3}) {
-        ScanOptions options;
-        options.listingThreads = threads;
-        options.readAheadAlways = true;
+        CompareOptions options;
+        options.readAhead.threads = threads;
+        options.readAhead.always = true;
         options.openFolderLimit = 16;
         made = 0;
         const ComparisonResult whole = CompareFolders(

@@ -47,8 +47,8 @@ Outcome CompareOnDisk(const std::string& primary, const std::string& secondary,
                       FileSystem& files = fs::SystemFileSystem(),
                       const std::vector<std::string>& ignore = kDefaultIgnore) {
     Outcome outcome;
-    ScanOptions options;
-    options.listingThreads = 0;
+    CompareOptions options;
+    options.readAhead.threads = 0;
     outcome.result = CompareFolders(
         primary, secondary, ignore,
         [&](const ListingFailure& failure) { outcome.failures.push_back(failure); }, files,
@@ -276,9 +276,9 @@ TEST(PosixCompare, ReadAheadGivesTheSameResult) {
         t.File("s/wide/f" + std::to_string(i) + "/x", i % 7 ? i : 0);
     }
     const auto compare = [&](bool readAhead, std::size_t openFolderLimit) {
-        ScanOptions options;
-        options.readAheadAlways = readAhead;
-        options.listingThreads = readAhead ? 3 : 0;
+        CompareOptions options;
+        options.readAhead.always = readAhead;
+        options.readAhead.threads = readAhead ? 3 : 0;
         options.openFolderLimit = openFolderLimit;
         std::vector<ListingFailure> failures;
         const ComparisonResult result = CompareFolders(

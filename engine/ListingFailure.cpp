@@ -1,4 +1,4 @@
-#include "engine/Scan.h"
+#include "engine/ListingFailure.h"
 
 #include <cstring>
 
