@@ -85,7 +85,7 @@ bool RootDrop::eventFilter(QObject* watched, QEvent* event) {
         offered_ = mime ? DroppedFolder(*mime, fileSystem_) : std::nullopt;
     }
     if (!offered_) {
-        // Plain text still drops into an edit box as it always does. Files, other machines'
+        // Plain text drops into an edit box as into any other. Files, other machines'
         // folders and web links are refused, and the pointer says so before the button is
         // released; an edit box would otherwise take in their URL as text.
         if (mime && !mime->hasUrls() && qobject_cast<QLineEdit*>(watched)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
 
 namespace parvex {
 void FolderListing::Replay(EntrySink& sink) const {
@@ -19,15 +18,7 @@ void FolderListing::Replay(EntrySink& sink) const {
 }
 
 ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads) : fileSystem_(fileSystem) {
-    try {
-        threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { Work(); });
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: the walk lists what nobody else does.
-    } catch (const std::bad_alloc&) {
-    }
+    threads_.Start(threads, [this] { Work(); });
 }
 
 ListingPool::~ListingPool() {
@@ -36,9 +27,7 @@ ListingPool::~ListingPool() {
         stopping_ = true;
     }
     work_.notify_all();
-    for (std::thread& thread : threads_) {
-        thread.join();
-    }
+    threads_.Join();
 }
 
 bool ListingPool::Budget::TryTake() {

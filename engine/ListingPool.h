@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/FolderListing.h"
 #include "engine/RunProgress.h"
 #include "engine/SharedFolder.h"
+#include "engine/WorkerThreads.h"
 
 namespace parvex {
 
@@ -94,7 +94,7 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
-    std::vector<std::thread> threads_;
+    WorkerThreads threads_;
 };
 
 class ListingPool::Job {

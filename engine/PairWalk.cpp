@@ -331,8 +331,8 @@ void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
 }
 
 // Compares the bytes of two files of one size, in the place a size difference would have.
-// Only regular files are compared: a pipe or a device is never read, and counts as the file
-// of its size it always was.
+// Only regular files are compared: a pipe or a device is never read, and counts as a file of
+// its size, as without the comparison of contents.
 void PairWalk::CompareContents(std::uint32_t index, std::string_view name,
                                const FolderListing::Entry& p) {
     Frame& frame = frames_.back();

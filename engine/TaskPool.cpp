@@ -1,21 +1,11 @@
 #include "engine/TaskPool.h"
 
-#include <new>
-#include <system_error>
 #include <utility>
 
 namespace parvex {
 
 TaskPool::TaskPool(std::size_t threads) {
-    try {
-        threads_.reserve(threads);
-        for (std::size_t i = 0; i < threads; ++i) {
-            threads_.emplace_back([this] { Work(); });
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads than asked: the caller runs what nobody else does.
-    } catch (const std::bad_alloc&) {
-    }
+    threads_.Start(threads, [this] { Work(); });
 }
 
 TaskPool::~TaskPool() {
@@ -24,9 +14,7 @@ TaskPool::~TaskPool() {
         stopping_ = true;
     }
     work_.notify_all();
-    for (std::thread& thread : threads_) {
-        thread.join();
-    }
+    threads_.Join();
 }
 
 // Runs the oldest queued task with the lock released; false when none is queued.

@@ -6,8 +6,9 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "engine/WorkerThreads.h"
 
 namespace parvex {
 
@@ -35,7 +36,7 @@ private:
     std::size_t running_ = 0;
     std::exception_ptr error_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    WorkerThreads threads_;
 };
 
 }  // namespace parvex

@@ -132,7 +132,8 @@ private slots:
         }
     }
 
-    // What is not a list of URLs drops as before: text into an edit box, nothing on a button.
+    // What is not a list of URLs is left to the control: text into an edit box, nothing on a
+    // button.
     void plainTextIsLeftToTheControl() {
         QMimeData mime;
         mime.setText("words");
