@@ -55,6 +55,36 @@ Examined FromStat(const struct statx& st, bool throughLink) {
     return {0, EntryKind::File, st.stx_size};
 }
 
+// What a symbolic link leads to; the link itself, as a file of its own size, only where it
+// leads nowhere (no target, or links that go round). A target that exists but may not be
+// examined (EACCES, EIO) is unknown, and reported as such: its size was never measured.
+Examined ThroughLink(int dirFd, const char* name, const struct statx* own) {
+    struct statx target;
+    if (statx(dirFd, name, 0, STATX_TYPE | STATX_SIZE, &target) == 0) {
+        return FromStat(target, true);
+    }
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
+        return {errno};
+    }
+    struct statx st;
+    if (!own) {
+        if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+            return {errno};
+        }
+        own = &st;
+    }
+    return {0, EntryKind::File, own->stx_size};
+}
+
+// Any entry by its name alone: one stat, two for a link.
+Examined ByName(int dirFd, const char* name) {
+    struct statx st;
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
+        return {errno};
+    }
+    return S_ISLNK(st.stx_mode) ? ThroughLink(dirFd, name, &st) : FromStat(st, false);
+}
+
 // Classifies one listed entry with as few stats as its listed type allows. A folder needs
 // none, and with Detail::Kinds neither does a file, unless `confirm` asks to make sure that
 // this folder's entries can be examined at all.
@@ -68,33 +98,9 @@ Examined Classify(int dirFd, const dirent64& entry, bool confirm, Detail detail)
             }
             return {0, EntryKind::Folder, 0};
         case DT_LNK:
-        case DT_UNKNOWN: {
-            if (entry.d_type == DT_UNKNOWN) {
-                if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
-                    return {errno};
-                }
-                if (!S_ISLNK(st.stx_mode)) {
-                    return FromStat(st, false);
-                }
-            }
-            struct statx target;
-            if (statx(dirFd, name, 0, STATX_TYPE | STATX_SIZE, &target) == 0) {
-                return FromStat(target, true);
-            }
-            // Only a link that leads nowhere (no target, or links that go round) is a file of
-            // its own size. A target that exists but may not be examined (EACCES, EIO) is
-            // unknown, and reported as such: its size was never measured.
-            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
-                return {errno};
-            }
-            if (entry.d_type == DT_UNKNOWN) {
-                return {0, EntryKind::File, st.stx_size};
-            }
-            if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
-                return {errno};
-            }
-            return {0, EntryKind::File, st.stx_size};
-        }
+            return ThroughLink(dirFd, name, nullptr);
+        case DT_UNKNOWN:
+            return ByName(dirFd, name);
         default:
             // Files, and devices, pipes and sockets, which are files too; none is a link.
             if (detail == Detail::Kinds) {
@@ -226,23 +232,13 @@ int PosixFileSystem::Examine(const OpenFolder& folder, std::string_view name, En
     if (!ToName(name, buffer)) {
         return ENOENT;  // not a name a listing can deliver
     }
-    struct statx st;
-    if (statx(Fd(folder), buffer, 0, STATX_TYPE | STATX_SIZE, &st) == 0) {
-        const Examined examined = FromStat(st, false);
+    // As a listing would: a link to a folder is a linked folder.
+    const Examined examined = ByName(Fd(folder), buffer);
+    if (examined.error == 0) {
         kind = examined.kind;
         size = examined.size;
-        return 0;
     }
-    // A link that leads nowhere is a file of its own size, as in a listing.
-    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) {
-        return errno;
-    }
-    if (statx(Fd(folder), buffer, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) != 0) {
-        return errno;
-    }
-    kind = EntryKind::File;
-    size = st.stx_size;
-    return 0;
+    return examined.error;
 }
 
 bool PosixFileSystem::RequestsWait(const OpenFolder& folder) {

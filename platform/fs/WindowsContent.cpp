@@ -17,6 +17,7 @@ constexpr DWORD kBlock = 1 << 20;
 
 struct Handle {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    BY_HANDLE_FILE_INFORMATION opened{};  // as it was when opened
     ~Handle() {
         if (handle != INVALID_HANDLE_VALUE) {
             CloseHandle(handle);
@@ -40,11 +41,27 @@ int OpenForReading(const OpenFolder& folder, std::string_view name, std::uint64_
     if (GetFileType(out.handle) != FILE_TYPE_DISK) {
         return kNotRegularFile;
     }
-    LARGE_INTEGER actual;
-    if (!GetFileSizeEx(out.handle, &actual)) {
+    if (!GetFileInformationByHandle(out.handle, &out.opened)) {
         return LastError();
     }
-    return static_cast<std::uint64_t>(actual.QuadPart) == size ? 0 : kChangedWhileRead;
+    const std::uint64_t actual =
+        (std::uint64_t{out.opened.nFileSizeHigh} << 32) | out.opened.nFileSizeLow;
+    return actual == size ? 0 : kChangedWhileRead;
+}
+
+// The file is still what was opened: same size, not written since, as on POSIX. Size and
+// time alone cannot see every write, but they see a file being replaced or appended to.
+int Unchanged(const Handle& file) {
+    BY_HANDLE_FILE_INFORMATION now;
+    if (!GetFileInformationByHandle(file.handle, &now)) {
+        return LastError();
+    }
+    const bool same =
+        now.nFileSizeHigh == file.opened.nFileSizeHigh &&
+        now.nFileSizeLow == file.opened.nFileSizeLow &&
+        now.ftLastWriteTime.dwHighDateTime == file.opened.ftLastWriteTime.dwHighDateTime &&
+        now.ftLastWriteTime.dwLowDateTime == file.opened.ftLastWriteTime.dwLowDateTime;
+    return same ? 0 : kChangedWhileRead;
 }
 
 // Reads up to `wanted` bytes; fewer only at the end of the file.
@@ -101,14 +118,12 @@ ContentComparison WindowsFileSystem::CompareFiles(const OpenFolder& firstFolder,
             return failed(ECANCELED, false);
         }
     }
-    // A file that grew while it was read is not the file of the size the walk saw.
-    DWORD extra = 0;
-    char probe;
-    if (ReadFile(first.handle, &probe, 1, &extra, nullptr) && extra != 0) {
-        return failed(kChangedWhileRead, false);
+    // A file written while it was read is not the file of the size the walk saw.
+    if (const int error = Unchanged(first)) {
+        return failed(error, false);
     }
-    if (ReadFile(second.handle, &probe, 1, &extra, nullptr) && extra != 0) {
-        return failed(kChangedWhileRead, true);
+    if (const int error = Unchanged(second)) {
+        return failed(error, true);
     }
     return {ContentVerdict::Same, 0, false};
 }

@@ -428,7 +428,7 @@ ContentComparison FakeFileSystem::CompareFiles(const OpenFolder& firstFolder,
         return {ContentVerdict::Failed, ECANCELED, false};
     }
     for (const bool second : {false, true}) {
-        if (files[second]->changesWhileRead) {
+        if (files[second]->changesWhileRead || files[second]->size != size) {
             return {ContentVerdict::Failed, kChangedWhileRead, second};
         }
     }
