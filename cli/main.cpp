@@ -19,6 +19,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/QuotedName.h"
 #include "engine/Compare.h"
+#include "engine/ErrorText.h"
 #include "engine/RootNesting.h"
 #include "platform/fs/DescriptorLimit.h"
 #include "platform/fs/SystemFileSystem.h"
@@ -45,7 +46,7 @@ bool WriteOut(const char* text) {
     std::fputs(text, stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "parvex-diff: cannot write to standard output: %s\n",
-                     std::strerror(errno));
+                     ErrorText(errno).c_str());
         return false;
     }
     return true;
@@ -131,7 +132,7 @@ int Compare(const cli::DiffOptions& options) {
     }
     if (writeError != 0) {
         std::fprintf(stderr, "parvex-diff: cannot write the differences: %s\n",
-                     std::strerror(writeError));
+                     ErrorText(writeError).c_str());
         failed = true;
     }
     std::fprintf(stderr,

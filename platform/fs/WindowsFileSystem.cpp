@@ -230,7 +230,19 @@ int WindowsFileSystem::Examine(const OpenFolder& folder, std::string_view name, 
     if (!ToName(name, wide)) {
         return WindowsError(ERROR_FILE_NOT_FOUND);  // not a name a listing can deliver
     }
-    const Examined examined = ExamineName(PathOf(folder), wide);
+    // As a listing would: the entry as its folder lists it, and a link by its target.
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileExW(Join(PathOf(folder), wide).c_str(), FindExInfoBasic, &data,
+                                    FindExSearchNameMatch, nullptr, 0);
+    if (found == INVALID_HANDLE_VALUE) {
+        const int error = LastError();
+        return Removed(error) ? ENOENT : error;
+    }
+    FindClose(found);
+    Examined examined = FromFindData(data);
+    if (examined.isLink) {
+        examined = ExamineName(PathOf(folder), wide);
+    }
     if (examined.error != 0) {
         return Removed(examined.error) ? ENOENT : examined.error;
     }

@@ -92,9 +92,8 @@ void ExpectConformance(ConformanceTree& tree) {
         EXPECT_EQ(listed, expected);
         for (const std::string& line : kinds.Sorted()) {
             const std::string name = line.substr(0, line.find(' '));
-            const auto same = std::ranges::find_if(sizes.lines, [&](const std::string& s) {
-                return s.starts_with(name + " ");
-            });
+            const auto same = std::ranges::find_if(
+                sizes.lines, [&](const std::string& s) { return s.starts_with(name + " "); });
             ASSERT_NE(same, sizes.lines.end()) << line;
             // Kinds only: the same kind; a file's size, or none.
             EXPECT_TRUE(line == *same || (line.ends_with(" ?") && line.starts_with(name + " file")))
@@ -170,8 +169,8 @@ void ExpectConformance(ConformanceTree& tree) {
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.first) + " against " + c.second);
-            const ContentComparison got = files.CompareFiles(root, c.first, root, c.second,
-                                                             c.size, nullptr);
+            const ContentComparison got =
+                files.CompareFiles(root, c.first, root, c.second, c.size, nullptr);
             EXPECT_EQ(got.verdict, c.verdict);
             if (c.verdict == ContentVerdict::Failed) {
                 EXPECT_EQ(got.inSecond, c.inSecond);

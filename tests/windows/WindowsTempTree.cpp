@@ -12,6 +12,9 @@
 namespace parvex::test {
 namespace {
 
+// Shared with whatever holds a file open, as a comparison reading it does.
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw std::runtime_error(what + " '" + path + "': " + ErrorText(WindowsError(GetLastError())));
 }
@@ -98,7 +101,7 @@ void WindowsTempTree::File(const std::string& relative, std::uint64_t size) cons
     if (const std::size_t slash = path.rfind('\\'); slash > path_.size()) {
         MakeFolders(path.substr(0, slash), path_.size() + 1);
     }
-    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Fail("cannot create file", path);
@@ -115,7 +118,7 @@ void WindowsTempTree::File(const std::string& relative, std::uint64_t size) cons
 void WindowsTempTree::Write(const std::string& relative, const std::string& content) const {
     File(relative, 0);
     const std::string path = *this / relative;
-    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(Long(path).c_str(), GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     const bool wrote =
