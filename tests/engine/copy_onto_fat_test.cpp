@@ -116,7 +116,7 @@ TEST_P(CopyOntoFat, ANameTheFileSystemRefusesFails) {
     EXPECT_EQ(Copy("12:30 meeting.txt", false).error, EINVAL);
     const CopyOutcome folder = Copy("album", true);
     EXPECT_EQ(folder.filesCopied, 1u);
-    EXPECT_EQ(folder.failures, (std::vector<CopyFailure>{{"album/what?.jpg", EINVAL}}));
+    EXPECT_EQ(folder.failures, (std::vector<CopyFailures>{{EINVAL, 1, {"album/what?.jpg"}}}));
     EXPECT_EQ(NamesIn(image_.Root()), std::vector<std::string>{"album"});
     EXPECT_EQ(NamesIn(OnImage("album")), std::vector<std::string>{"fine.jpg"});
 }

@@ -197,8 +197,9 @@ TEST(CopyFolder, ProgressCountsAndAStopLeavesNoPartialFile) {
     EXPECT_EQ(t.Names("c/d"), std::vector<std::string>{});
 }
 
-// A folder copy names the first few entries it left out, with the reason, and counts them all.
-TEST(CopyFolder, NamesTheFirstFailuresAndCountsTheRest) {
+// A folder copy counts what it left out by reason, in the order first met, and names the
+// first few of each.
+TEST(CopyFolder, CountsFailuresByReasonAndNamesTheFirstFew) {
     FakeFileSystem files;
     files.AddRoot("/p", "d/{a:1 b:2 c:3 sub/{d:4 e:5 f:6} g:7 h:!5}");
     files.AddRoot("/s", "");
@@ -211,11 +212,8 @@ TEST(CopyFolder, NamesTheFirstFailuresAndCountsTheRest) {
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.filesCopied, 1u);
     EXPECT_EQ(outcome.failureCount, 7u);
-    EXPECT_EQ(outcome.failures, (std::vector<CopyFailure>{{"d/h", EIO},
-                                                          {"d/b", ENOSPC},
-                                                          {"d/c", ENOSPC},
-                                                          {"d/sub/d", ENOSPC},
-                                                          {"d/sub/e", ENOSPC}}));
+    EXPECT_EQ(outcome.failures, (std::vector<CopyFailures>{
+                                    {EIO, 1, {"d/h"}}, {ENOSPC, 6, {"d/b", "d/c", "d/sub/d"}}}));
 }
 
 // Nothing below the destination root is entered through a link: a folder on the way, or the
@@ -239,20 +237,25 @@ TEST(CopyFolder, NeverWritesThroughALinkAtTheDestination) {
     EXPECT_EQ(t.Names("outside"), std::vector<std::string>{});
 }
 
-TEST(CopyFolder, CopiesEverythingButDotNamesAndNeverReplaces) {
+// A backup must hold everything: names beginning with a full stop too.
+TEST(CopyFolder, CopiesEverythingDotNamesIncludedAndNeverReplaces) {
     TempTree t;
     t.Write("a/d/Thumbs.db", "thumbs");
-    t.Write("a/d/.hidden", "secret");
+    t.Write("a/d/.env", "secret");
+    t.Write("a/d/.git/HEAD", "ref");
     t.Write("a/d/sub/deep.txt", "deep");
     t.Write("a/d/same.txt", "from a");
-    t.Folder("a/d/.git/objects");
     t.Write("b/d/same.txt", "from b, never compared");
     t.Write("b/d/only-b.txt", "stays");
 
-    // The existing file makes the copy incomplete; everything else arrives.
-    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
-    EXPECT_EQ(t.Names("b/d"),
-              (std::vector<std::string>{"Thumbs.db", "only-b.txt", "same.txt", "sub"}));
+    // The file that differs makes the copy incomplete; everything else arrives.
+    const CopyOutcome outcome = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(outcome.failures,
+              (std::vector<CopyFailures>{{kDifferentFileThere, 1, {"d/same.txt"}}}));
+    EXPECT_EQ(outcome.filesCopied, 4u);
+    EXPECT_EQ(t.Names("b/d"), (std::vector<std::string>{".env", ".git", "Thumbs.db", "only-b.txt",
+                                                        "same.txt", "sub"}));
+    EXPECT_EQ(t.Read("b/d/.git/HEAD"), "ref");
     EXPECT_EQ(t.Read("b/d/same.txt"), "from b, never compared");
     EXPECT_EQ(t.Read("b/d/sub/deep.txt"), "deep");
     ExpectNoTemporaryFiles(t, "b/d");
@@ -317,31 +320,45 @@ TEST(CopyFolder, DestinationThatCannotBeCreatedFails) {
     EXPECT_EQ(t.Names("c"), std::vector<std::string>{});
 }
 
-TEST(CopyFolder, NeverCopiesIntoItself) {
+// One root inside the other, either way round: the copy never enters the other root, as
+// the comparison leaves it out, so a backup is never copied into itself.
+TEST(CopyFolder, NeverEntersTheOtherRoot) {
     TempTree t;
-    t.Write("x/photos/a.jpg", "a");
-    // The destination lies inside the source: the copy must not chase its own tail.
-    EXPECT_TRUE(CopyFolder(Real(), t / "x", t / "x/photos/x"));
-    EXPECT_EQ(t.Read("x/photos/x/photos/a.jpg"), "a");
-    EXPECT_EQ(t.Names("x/photos/x/photos"), (std::vector<std::string>{"a.jpg"}));
+    t.Write("x/sub/a.jpg", "a");
+    t.Write("x/sub/backup/old.jpg", "o");
+    CopyRequest inside{t / "x", t / "x/sub/backup", "sub"};
+    inside.folder = true;
+    EXPECT_TRUE(CopyEntry(Real(), inside).Complete());
+    EXPECT_EQ(t.Names("x/sub/backup/sub"), (std::vector<std::string>{"a.jpg"}));
+
+    t.Write("y/sub/b.jpg", "b");
+    t.Folder("y/sub/primary");
+    CopyRequest around{t / "y", t / "y/sub/primary", "sub"};
+    around.folder = true;
+    EXPECT_TRUE(CopyEntry(Real(), around).Complete());
+    EXPECT_EQ(t.Names("y/sub/primary/sub"), (std::vector<std::string>{"b.jpg"}));
     // The same folder on both sides: nothing to do.
-    EXPECT_TRUE(CopyFolder(Real(), t / "x/photos", t / "x//photos"));
-    EXPECT_EQ(t.Read("x/photos/a.jpg"), "a");
+    EXPECT_TRUE(CopyFolder(Real(), t / "x/sub", t / "x//sub"));
+    EXPECT_EQ(t.Read("x/sub/a.jpg"), "a");
 }
 
-TEST(CopyFolder, LinkCyclesAreNotFollowed) {
+// Links back up copy nothing, not even an empty folder, and are named as the comparison
+// names them.
+TEST(CopyFolder, LinkCyclesCopyNothing) {
     TempTree t;
     t.Write("a/d/f", "1");
-    t.Link("a/d/loop", "..");
+    t.Link("a/d/self", ".");
+    t.Link("a/d/up", "..");
     t.Folder("b");
     // Inside the copy: the rest arrives, the copy is incomplete.
-    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
-    EXPECT_EQ(t.Read("b/d/f"), "1");
+    const CopyOutcome inside = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(inside.failures, (std::vector<CopyFailures>{{kFolderCycle, 2, {"d/self", "d/up"}}}));
+    EXPECT_EQ(t.Names("b/d"), std::vector<std::string>{"f"});
     // The copied folder itself a link back up to the root: nothing is copied at all.
-    t.Link("a/up", ".");
-    CopyRequest request{t / "a", t / "b", "up"};
+    t.Link("a/loop", ".");
+    CopyRequest request{t / "a", t / "b", "loop"};
     request.folder = true;
-    EXPECT_EQ(CopyEntry(Real(), request).error, ELOOP);
+    EXPECT_EQ(CopyEntry(Real(), request).error, kFolderCycle);
     EXPECT_EQ(t.Names("b"), std::vector<std::string>{"d"});
 }
 
@@ -379,7 +396,7 @@ TEST(CopyFolder, InMemory) {
     for (const FakeEntry& entry : copy->entries) {
         seen += entry.name + (entry.isFolder ? "/ " : ":" + std::to_string(entry.size) + " ");
     }
-    EXPECT_EQ(seen, "a:9 sub/ bad/ ");  // a is never replaced; bad stands empty
+    EXPECT_EQ(seen, "a:9 .dot:2 sub/ bad/ ");  // a is never replaced; bad stands empty
     ASSERT_TRUE(files.FindFolder("/s/d/sub"));
     EXPECT_EQ(files.FindFolder("/s/d/sub")->entries.size(), 1u);
 }
