@@ -97,40 +97,90 @@ private slots:
         QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
     }
 
-    void onlyTheLowestSelectedRowIsCopied() {
+    // Every selected row in one Copy: those that arrived go, the one that failed stays
+    // selected and is named with its reason in the one message.
+    void everySelectedRowIsCopiedInOneRun() {
         TempTree t;
         t.Write("p/a", "a");
         t.Write("p/b", "b");
+        t.Write("p/album/x.jpg", "x");
         t.Write("p/c", "c");
+        t.Write("p/left", "not selected");
         t.Folder("s");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
-        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 3);
-        const CString third = d.dlg.m_resultsList.GetItemText(2, 0);
-        const CString second = d.dlg.m_resultsList.GetItemText(1, 0);
-        d.Select(2);
-        d.Select(1);
+        t.Write("s/b", "taken since START");
+        for (const QString path : {"a", "b", "album", "c"}) {
+            d.Select(d.FindRow(path));
+        }
         d.Copy();
-        QCOMPARE(t.Names("s"), std::vector<std::string>{second.toStdString()});
+        QCOMPARE(t.Names("s"), (std::vector<std::string>{"a", "album", "b", "c"}));
+        QCOMPARE(t.Read("s/album/x.jpg"), std::string("x"));
+        QCOMPARE(t.Read("s/b"), std::string("taken since START"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
-        // The other selected row is still selected, now one place up.
-        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), 1);
-        QCOMPARE(d.dlg.m_resultsList.GetItemText(1, 0), third);
+        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), d.FindRow("b"));
+        QCOMPARE(d.dlg.m_resultsList.GetSelectedCount(), 1u);
+        QVERIFY(d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
+        QVERIFY2(d.messages.shown[0].contains("3 of 4 rows copied; 1 row stays selected") &&
+                     d.messages.shown[0].contains("'b': something with this name already exists"),
+                 qPrintable(d.messages.shown[0]));
     }
 
-    void folderCopySkipsDotNamesButNotIgnoredNames() {
+    // A row chosen with the mouse and copied away leaves no row current: nothing looks chosen
+    // while nothing is selected and Copy is disabled.
+    void aCopiedRowLeavesNoCurrentRow() {
         TempTree t;
-        t.Write("p/album/Thumbs.db", "thumbs");
-        t.Write("p/album/.picasa.ini", "dot");
-        t.Write("p/album/sub/x.jpg", "x");
+        t.Write("p/a", "a");
+        t.Write("p/b", "b");
         t.Folder("s");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
-        d.Select(d.FindRow("album"));
+        ListView* view = d.dlg.m_resultsList.GetView();
+        const QRect cell = view->visualRect(view->model()->index(d.FindRow("a"), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(view->currentIndex().row(), d.FindRow("a"));
         d.Copy();
-        QCOMPARE(d.FindRow("album"), -1);
-        QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"Thumbs.db", "sub"}));
-        QCOMPARE(t.Read("s/album/sub/x.jpg"), std::string("x"));
+        QCOMPARE(d.FindRow("a"), -1);
+        QVERIFY(!view->currentIndex().isValid());
+        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+    }
+
+    // A folder copy brings names beginning with a full stop (a backup needs them) as well as
+    // ignored names.
+    void folderCopyBringsDotNamesAndIgnoredNames() {
+        TempTree t;
+        t.Write("p/Site/Thumbs.db", "thumbs");
+        t.Write("p/Site/.htaccess", "dot");
+        t.Write("p/Site/.git/HEAD", "ref");
+        t.Write("p/Site/index.html", "x");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("Site"));
+        d.Copy();
+        QCOMPARE(d.FindRow("Site"), -1);
+        QVERIFY(d.messages.shown.isEmpty());
+        QCOMPARE(t.Names("s/Site"),
+                 (std::vector<std::string>{".git", ".htaccess", "Thumbs.db", "index.html"}));
+        QCOMPARE(t.Read("s/Site/.git/HEAD"), std::string("ref"));
+    }
+
+    // A backup kept inside the folder it backs up: copying the folder that holds it never
+    // copies the backup into itself.
+    void nestedRootsAreNeverCopiedIntoThemselves() {
+        TempTree t;
+        t.Write("x/top.txt", "t");
+        t.Write("x/sub/a.jpg", "a");
+        t.Write("x/sub/backup/top.txt", "t");
+        Dialog d;
+        d.Start(Q(t / "x"), Q(t / "x/sub/backup"));
+        d.messages.shown.clear();  // START said which root lies inside which
+        d.Select(d.FindRow("sub"));
+        d.Copy();
+        QVERIFY(d.messages.shown.isEmpty());
+        QCOMPARE(d.FindRow("sub"), -1);
+        QCOMPARE(t.Names("x/sub/backup/sub"), std::vector<std::string>{"a.jpg"});
     }
 
     // The list said "missing", but something has taken the name since START: it was never
@@ -313,7 +363,7 @@ private slots:
         QTest::newRow("became a link") << "link"
                                        << "symbolic link";
         QTest::newRow("became a folder") << "folder"
-                                         << "directory";
+                                         << "a folder stands where a file is needed";
     }
     void destinationChangedSinceTheRunIsNotReplaced() {
         QFETCH(QString, change);
