@@ -175,6 +175,134 @@ TEST(CopyFile, ReplacesOnlyTheFileThatWasCompared) {
     }
 }
 
+// A source that changes while it is copied is no copy of anything: grown, or rewritten in
+// place at the same size, it fails and nothing is published, on the path that writes a new
+// file without a name and on the one that replaces under a temporary name.
+TEST(CopyFile, ASourceThatChangesWhileCopiedIsNotPublished) {
+    // Changes the source once, when the first bytes have been copied.
+    class Changer final : public CopyWatcher {
+    public:
+        Changer(std::string path, bool grow) : path_(std::move(path)), grow_(grow) {}
+        bool Written(std::uint64_t) override {
+            if (!done_) {
+                done_ = true;
+                const int fd = open(path_.c_str(), O_WRONLY | (grow_ ? O_APPEND : 0));
+                const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+                EXPECT_EQ(write(fd, "zz", 2), 2);
+                futimens(fd, later);  // a coarse clock must not hide the rewrite
+                close(fd);
+            }
+            return true;
+        }
+
+    private:
+        std::string path_;
+        bool grow_;
+        bool done_ = false;
+    };
+    for (const bool grow : {true, false}) {
+        for (const CopyMode mode : {CopyMode::CreateOnly, CopyMode::Replace}) {
+            TempTree t;
+            t.Write("a/f", std::string(100000, 'a'));
+            t.Write("b/f", "old");
+            if (mode == CopyMode::CreateOnly) {
+                std::remove((t / "b/f").c_str());
+            }
+            Changer changer(t / "a/f", grow);
+            OpenFolder from, into;
+            ASSERT_EQ(Real().OpenRoot(t / "a", from), 0);
+            ASSERT_EQ(Real().OpenRoot(t / "b", into), 0);
+            EXPECT_EQ(Real().CopyFile(from, "f", into, "f", {mode, 3, &changer}), kChangedWhileRead)
+                << grow;
+            Real().Close(from);
+            Real().Close(into);
+            EXPECT_EQ(t.Names("b"), mode == CopyMode::Replace ? std::vector<std::string>{"f"}
+                                                              : std::vector<std::string>{});
+            if (mode == CopyMode::Replace) {
+                EXPECT_EQ(t.Read("b/f"), "old");
+            }
+        }
+    }
+}
+
+// Stopped and resumed: the folders the stopped copy made have their modes and times at once;
+// the resumed copy completes what is missing, counts what is already there (compared, not
+// assumed), never replaces a file that differs, and names it.
+TEST(CopyFolder, AStoppedCopyCanBeResumed) {
+    TempTree t;
+    t.Write("a/d/one", "1");
+    t.Write("a/d/sub/two", "22");
+    t.Write("a/d/sub/three", "333");
+    t.Write("a/d/.hidden", "h");
+    chmod((t / "a/d/sub").c_str(), 0750);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1111111111, 0}};
+    utimensat(AT_FDCWD, (t / "a/d/sub").c_str(), times, 0);
+    t.Folder("b");
+    CopyProgress progress;
+    int copies = 0;
+    FaultyFileSystem stopping(Real(), [&](Operation operation, std::string_view) {
+        if (operation == Operation::CopyFile && ++copies == 3) {
+            progress.Cancel();  // the third file is stopped halfway
+        }
+        return 0;
+    });
+    const CopyOutcome stopped = CopyEntry(stopping, Request(t / "a/d", t / "b/d", true), &progress);
+    EXPECT_EQ(stopped.error, ECANCELED);
+    EXPECT_EQ(stopped.filesCopied, 2u);
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0750u);
+    struct stat st;
+    ASSERT_EQ(stat((t / "b/d/sub").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1111111111);
+
+    // Meanwhile a file of the same size but other bytes took one missing name.
+    const std::vector<std::string> there = t.Names("b/d/sub");
+    const std::string missing = there.size() == 1 && there[0] == "two" ? "three" : "two";
+    t.Write("b/d/sub/" + missing, missing == "two" ? "xx" : "xxx");
+    chmod((t / "b/d/sub").c_str(), 0500);  // what a read-only source folder leaves
+    const CopyOutcome resumed = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(resumed.error, 0);
+    EXPECT_EQ(resumed.failures,
+              (std::vector<CopyFailures>{{kDifferentFileThere, 1, {"d/sub/" + missing}}}));
+    EXPECT_EQ(resumed.filesCopied + resumed.filesAlreadyThere, 3u);
+    EXPECT_EQ(resumed.filesAlreadyThere, 2u);
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0500u);  // not complete: as it was
+
+    chmod((t / "b/d/sub").c_str(), 0700);
+    std::remove((t / ("b/d/sub/" + missing)).c_str());
+    const CopyOutcome completed = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_TRUE(completed.Complete());
+    EXPECT_EQ(completed.filesCopied, 1u);
+    EXPECT_EQ(completed.filesAlreadyThere, 3u);
+    EXPECT_EQ(t.Read("b/d/sub/" + missing), t.Read("a/d/sub/" + missing));
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0750u);  // completed: the source's
+    ExpectNoTemporaryFiles(t, "b/d/sub");
+}
+
+// A root is written into only while it is the folder that was compared; one that is gone is
+// named as the root.
+TEST(CopyFolder, ARootThatIsNoLongerTheComparedFolderIsRefused) {
+    TempTree t;
+    t.Write("a/d/f", "1");
+    t.Folder("b");
+    const std::optional<FolderId> compared = IdentifyFolder(Real(), t / "b");
+    ASSERT_TRUE(compared);
+    ASSERT_EQ(std::rename((t / "b").c_str(), (t / "old-b").c_str()), 0);
+    t.Folder("b");  // another folder at the same place
+    CopyRequest request = Request(t / "a/d", t / "b/d", true);
+    request.sourceRootId = IdentifyFolder(Real(), t / "a");
+    request.destinationRootId = compared;
+    CopyOutcome outcome = CopyEntry(Real(), request);
+    EXPECT_EQ(outcome.error, kRootReplaced);
+    EXPECT_EQ(outcome.failedRoot, CopyRoot::Destination);
+    EXPECT_EQ(t.Names("b"), std::vector<std::string>{});
+    EXPECT_EQ(t.Names("old-b"), std::vector<std::string>{});
+
+    std::remove((t / "b").c_str());
+    outcome = CopyEntry(Real(), request);
+    EXPECT_EQ(outcome.error, ENOENT);
+    EXPECT_EQ(outcome.failedRoot, CopyRoot::Destination);
+}
+
 // Progress counts files and bytes as they arrive; a stop leaves no partial file behind.
 TEST(CopyFolder, ProgressCountsAndAStopLeavesNoPartialFile) {
     TempTree t;
