@@ -32,6 +32,26 @@ bool NoTemporaryFiles(const TempTree& t, const std::string& folder) {
     return true;
 }
 
+// A double click as a person makes it: the second press comes soon after the first, as the
+// events' own times say.
+void DoubleClick(QWidget* button) {
+    const QPointF at = button->rect().center();
+    const QPointF global = button->mapToGlobal(at);
+    const int first = QTest::lastMouseTimestamp + 1000;
+    const auto send = [&](QEvent::Type type, int time) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        event.setTimestamp(static_cast<quint64>(time));
+        QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::MouseButtonPress, first);
+    send(QEvent::MouseButtonRelease, first);
+    send(QEvent::MouseButtonDblClick, first + 150);
+    send(QEvent::MouseButtonRelease, first + 150);
+    QTest::lastMouseTimestamp = first + 2000;  // later clicks are clicks of their own
+}
+
 }  // namespace
 
 class CopyTest : public QObject {
@@ -496,6 +516,96 @@ private slots:
         QVERIFY(NoTemporaryFiles(t, "s/album"));
         QCOMPARE(copy->text(), QString("Copy"));
         QVERIFY(d.dlg.GetDlgItem(IDC_START)->isEnabled());
+        // Stopped, not ended by itself: the next Esc closes the window as ever.
+        QTest::keyClick(&d.dlg, Qt::Key_Escape);
+        QVERIFY(!d.dlg.isVisible());
+    }
+
+    // A double click on START or Copy starts it and does not stop it again.
+    void aDoubleClickStartsAndDoesNotStop_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("START") << int{IDC_START};
+        QTest::newRow("Copy") << int{IDC_COPY};
+    }
+    void aDoubleClickStartsAndDoesNotStop() {
+        QFETCH(int, button);
+        TempTree t;
+        t.Write("p/album/a.jpg", "a");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("album"));
+        test::Gate gate;
+        std::atomic<bool> held = false;
+        const test::Operation operation =
+            button == IDC_START ? test::Operation::List : test::Operation::CopyFile;
+        test::FaultyFileSystem gated(fs::SystemFileSystem(),
+                                     [&](test::Operation op, std::string_view) {
+                                         if (op == operation && !held.exchange(true)) {
+                                             return gate.Wait();
+                                         }
+                                         return 0;
+                                     });
+        d.dlg.SetFileSystem(gated);
+        DoubleClick(d.dlg.GetDlgItem(button));
+        QTRY_VERIFY(held);
+        gate.Open();
+        QTRY_VERIFY(!d.dlg.Running() && !d.dlg.Copying());
+        QVERIFY(d.messages.shown.isEmpty());
+        if (button == IDC_START) {
+            QCOMPARE(d.FindRow("album"), 0);  // compared, not stopped
+        } else {
+            QCOMPARE(t.Read("s/album/a.jpg"), std::string("a"));
+            QCOMPARE(d.FindRow("album"), -1);
+        }
+    }
+
+    // An Esc meant to stop a copy that has just ended by itself does not close the window and
+    // lose the list.
+    void anEscRightAfterACopyEndedByItselfIsIgnored() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Write("p/b", "b");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("a"));
+        d.Copy();
+        QTest::keyClick(&d.dlg, Qt::Key_Escape);
+        QVERIFY(d.dlg.isVisible());
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+    }
+
+    // A root that is another folder than the one compared, or gone, is never written into,
+    // and the message names the root.
+    void aRootReplacedOrGoneSinceStartIsRefused() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Write("p/album/x", "x");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(std::rename((t / "s").c_str(), (t / "compared").c_str()), 0);
+        t.Folder("s");
+        d.Select(d.FindRow("a"));
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        // Said once, whichever row met it first.
+        QCOMPARE(d.messages.shown.size(), 1);
+        QCOMPARE(d.messages.shown[0].section('\n', 1),
+                 QString("The Secondary root is no longer the folder that was compared. Press "
+                         "START again."));
+        QCOMPARE(t.Names("s"), std::vector<std::string>{});
+        QCOMPARE(t.Names("compared"), std::vector<std::string>{});
+        QCOMPARE(d.dlg.m_resultsList.GetSelectedCount(), 2u);
+
+        std::remove((t / "s").c_str());
+        d.messages.shown.clear();
+        d.Copy();
+        QCOMPARE(d.messages.shown.size(), 1);
+        QCOMPARE(d.messages.shown[0].section('\n', 1),
+                 QString::fromStdString("The Secondary root '" + t / "s" +
+                                        "' cannot be opened: No such file or directory."));
     }
 
     void nothingSelectedCopiesNothing() {
