@@ -23,7 +23,9 @@ std::string Files(FileCount count) {
 int Rank(int error) {
     switch (error) {
         case ENOSPC:
-        case EDQUOT:
+#ifdef EDQUOT
+        case EDQUOT:  // no quotas on Windows
+#endif
         case EFBIG:
             return 0;
         case EACCES:
