@@ -15,6 +15,8 @@ ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
             CompareOptions runOptions = options;
             runOptions.progress = &progress_;
             try {
+                outcome_.primaryRootId = IdentifyFolder(fileSystem, primaryRoot_);
+                outcome_.secondaryRootId = IdentifyFolder(fileSystem, secondaryRoot_);
                 outcome_.result = CompareFolders(
                     primaryRoot_, secondaryRoot_, ignoreList,
                     [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },

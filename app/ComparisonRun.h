@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@ public:
         ComparisonResult result;
         std::vector<ListingFailure> failures;  // Primary first, as the engine delivers them
         QString error;                         // Failed only
+        // The roots as the run found them as it began, where they could be opened.
+        std::optional<FolderId> primaryRootId = std::nullopt, secondaryRootId = std::nullopt;
     };
 
     // `options` as the window chose them (nesting, contents); the run sets its own progress.

@@ -4,11 +4,22 @@
 
 namespace parvex {
 
-CopyRun::CopyRun(FileSystem& fileSystem, CopyRequest request, QObject* parent)
-    : QObject(parent), request_(std::move(request)) {
+CopyRun::CopyRun(FileSystem& fileSystem, std::vector<RowCopy> rows, QObject* parent)
+    : QObject(parent), rows_(std::move(rows)) {
     thread_ = std::jthread([this, &fileSystem] {
         try {
-            outcome_ = CopyEntry(fileSystem, request_, &progress_);
+            for (RowCopy& row : rows_) {
+                if (progress_.Cancelled()) {
+                    break;
+                }
+                rowAt_.store(static_cast<std::size_t>(&row - rows_.data()),
+                             std::memory_order_relaxed);
+                row.outcome = CopyEntry(fileSystem, row.request, &progress_);
+                row.attempted = true;
+                if (row.outcome.failedRoot != CopyRoot::None) {
+                    break;
+                }
+            }
         } catch (const std::bad_alloc&) {
             error_ = tr("Out of memory.");
         } catch (const std::exception& failure) {

@@ -1,9 +1,10 @@
-// "Copy": brings the first selected row's entry across to the side that lacks it, on a thread
-// of its own. While it runs, "Copy" reads "Stop", the list shows its progress, and nothing
-// else can be changed.
+// "Copy": brings every selected row's entry across to the side that lacks it, one row after
+// the other on a thread of their own. While it runs, "Copy" reads "Stop", the list shows its
+// progress, and nothing else can be changed.
 
 #include <QLocale>
 #include <QPushButton>
+#include <unordered_set>
 
 #include "app/DifferenceRecord.h"
 #include "app/NativeText.h"
@@ -16,59 +17,81 @@ namespace parvex {
 
 void CParvexDlg::OnCopy() {
     if (m_copy) {
-        m_copy->Stop();  // ends within the file at hand, which is removed
+        // The second click of a double click, or one right after it, is not a Stop.
+        if (!m_copyClicks->TooSoon()) {
+            m_copy->Stop();  // ends within the file at hand, which is removed
+        }
         return;
     }
-    const int item = m_resultsList.GetNextItem(-1, LVNI_SELECTED);
-    if (item == -1) {
+    std::vector<RowCopy> rows;
+    std::vector<const ListRecord*> records;
+    std::string refusals;
+    for (int item = m_resultsList.GetNextItem(-1, LVNI_SELECTED); item != -1;
+         item = m_resultsList.GetNextItem(item, LVNI_SELECTED)) {
+        const ListRecord* record = m_resultsList.GetItemRecord(item);
+        const auto* difference = dynamic_cast<const DifferenceRecord*>(record);
+        if (!difference) {
+            continue;
+        }
+        const Difference row = difference->Get();
+        // The roots the row's run compared, whatever the edit boxes hold now.
+        if (const std::string refusal = RefuseCopy(row, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
+            !refusal.empty()) {
+            refusals += (refusals.empty() ? "" : "\n\n") + refusal;
+            continue;
+        }
+        std::optional<CopyRequest> request = PlanCopy(row, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
+        if (!request) {
+            continue;
+        }
+        const bool fromPrimary = row.side == Side::Primary;
+        request->sourceRootId = fromPrimary ? m_rowsPrimaryId : m_rowsSecondaryId;
+        request->destinationRootId = fromPrimary ? m_rowsSecondaryId : m_rowsPrimaryId;
+        rows.push_back({std::move(*request), row.side, {}, false});
+        records.push_back(record);
+    }
+    if (rows.empty()) {
+        if (!refusals.empty()) {
+            MessageBox(QString::fromStdString(refusals));
+        }
         return;
     }
-    const auto* record = dynamic_cast<const DifferenceRecord*>(m_resultsList.GetItemRecord(item));
-    if (!record) {
-        return;
-    }
-    const Difference difference = record->Get();
-    // The roots the row's run compared, whatever the edit boxes hold now.
-    if (const std::string refusal = RefuseCopy(difference, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
-        !refusal.empty()) {
-        MessageBox(QString::fromStdString(refusal));
-        return;
-    }
-    std::optional<CopyRequest> request =
-        PlanCopy(difference, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
-    if (!request) {
-        return;
-    }
-    m_copyRecord = record;
-    m_copy = std::make_unique<CopyRun>(*m_fileSystem, std::move(*request));
+    m_copyClicks->Started();
+    m_copyRefusals = std::move(refusals);
+    m_copyRecords = std::move(records);
+    m_copy = std::make_unique<CopyRun>(*m_fileSystem, std::move(rows));
     connect(m_copy.get(), &CopyRun::Finished, this, &CParvexDlg::OnCopyFinished);
     m_runClock.start();
     SetCopying(true);
     ShowProgress();
 }
 
-// The row of the copy's record: where it was, unless the list changed meanwhile.
-int CParvexDlg::RowOf(const ListRecord* record) const {
-    for (int row = 0; row < m_resultsList.GetItemCount(); ++row) {
-        if (m_resultsList.GetItemRecord(row) == record) {
-            return row;
-        }
-    }
-    return -1;
-}
-
 void CParvexDlg::OnCopyFinished() {
     const std::unique_ptr<CopyRun> copy = std::move(m_copy);
-    const int row = RowOf(std::exchange(m_copyRecord, nullptr));
-    const bool complete = copy->Error().isEmpty() && copy->Outcome().Complete();
-    if (complete && row != -1) {
-        m_resultsList.DeleteItem(row);
+    const std::vector<RowCopy>& rows = copy->Rows();
+    // The rows that arrived go, wherever they are now; the others stay, still selected.
+    std::unordered_set<const ListRecord*> arrived;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].Arrived()) {
+            arrived.insert(m_copyRecords[i]);
+        }
     }
-    SetCopying(false);  // after the row went, so the buttons follow what is still selected
+    m_copyRecords.clear();
+    for (int row = m_resultsList.GetItemCount() - 1; row >= 0 && !arrived.empty(); --row) {
+        if (arrived.erase(m_resultsList.GetItemRecord(row)) > 0) {
+            m_resultsList.DeleteItem(row);
+        }
+    }
+    NoteEnd(!copy->Progress().Cancelled());
+    SetCopying(false);  // after the rows went, so the buttons follow what is still selected
+    std::string message = copy->Error().isEmpty() ? DescribeCopies(rows) : std::string();
+    if (!m_copyRefusals.empty()) {
+        message += (message.empty() ? "" : "\n\n") + std::exchange(m_copyRefusals, {});
+    }
     if (!copy->Error().isEmpty()) {
         MessageBox(copy->Error());
-    } else if (!complete) {
-        MessageBox(QString::fromStdString(DescribeCopy(copy->Request(), copy->Outcome())));
+    } else if (!message.empty()) {
+        MessageBox(QString::fromStdString(message));
     }
 }
 
@@ -78,9 +101,13 @@ QString CParvexDlg::CopyProgressText() const {
         return tr("Stopping the copy...");
     }
     const QLocale locale;
-    return tr("Copying... %1 s: %2 files, %3 copied\n%4")
+    const std::size_t rows = m_copyRecords.size();
+    const QString row = rows > 1 ? tr("row %1 of %2, ").arg(m_copy->RowAt() + 1).arg(rows) : "";
+    return tr("Copying... %1 s: %2%3 %4, %5 copied\n%6")
         .arg(m_runClock.elapsed() / 1000)
+        .arg(row)
         .arg(progress.Files())
+        .arg(progress.Files() == 1 ? tr("file") : tr("files"))
         .arg(locale.formattedDataSize(static_cast<qint64>(progress.Bytes())))
         .arg(ToVisible(progress.File()));
 }
@@ -103,6 +130,19 @@ void CParvexDlg::SetCopying(bool copying) {
     const bool selected = m_resultsList.GetNextItem(-1, LVNI_SELECTED) != -1;
     GetDlgItem(IDC_EXPLORE)->setEnabled(selected);
     GetDlgItem(IDC_COPY)->setEnabled(selected);
+}
+
+// A run or copy that ended by itself: an Esc meant to stop it may still be on its way.
+void CParvexDlg::NoteEnd(bool byItself) {
+    if (byItself) {
+        m_endClock.start();
+    } else {
+        m_endClock.invalidate();
+    }
+}
+
+bool CParvexDlg::JustEndedByItself() const {
+    return m_endClock.isValid() && m_endClock.elapsed() < kLateStopMs;
 }
 
 }  // namespace parvex

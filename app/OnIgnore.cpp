@@ -8,6 +8,7 @@ namespace parvex {
 
 void CParvexDlg::OnIgnore() {
     CIgnoreDialog dlg;
+    dlg.SetMessageSink(GetMessageSink());  // its refusals go where the window's messages go
     for (const CString& name : m_ignoreList) {
         dlg.m_workingList.append(name);
     }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -24,9 +25,13 @@ namespace parvex {
 
 void CParvexDlg::OnStart() {
     if (m_run) {
-        m_run->Stop();  // the run ends at its next folder and reports itself stopped
+        // The second click of a double click, or one right after it, is not a Stop.
+        if (!m_startClicks->TooSoon()) {
+            m_run->Stop();  // the run ends at its next folder and reports itself stopped
+        }
         return;
     }
+    m_startClicks->Started();
     StartRun();
 }
 
@@ -135,11 +140,14 @@ void CParvexDlg::SetCaptions(const QString& primary, const QString& secondary) {
 void CParvexDlg::OnRunFinished() {
     ComparisonRun::Outcome outcome = m_run->TakeOutcome();
     const std::unique_ptr<ComparisonRun> run = std::move(m_run);
+    NoteEnd(outcome.end != ComparisonRun::Outcome::End::Stopped);
     SetRunning(false);
     ListView* view = m_resultsList.GetView();
     switch (outcome.end) {
         case ComparisonRun::Outcome::End::Compared:
             ShowOutcome(outcome, run->PrimaryRoot(), run->SecondaryRoot());
+            m_rowsPrimaryId = outcome.primaryRootId;
+            m_rowsSecondaryId = outcome.secondaryRootId;
             break;
         case ComparisonRun::Outcome::End::Stopped:
             SetCaptions("On Primary", "On Secondary");
@@ -184,7 +192,9 @@ void CParvexDlg::ShowOutcome(const ComparisonRun::Outcome& outcome, std::string 
     }
 }
 
-// Esc stops a run or a copy instead of ending the program; with neither it ends the dialog.
+// Esc stops a run or a copy instead of ending the program; with neither it ends the dialog,
+// unless one has just ended by itself: that Esc came too late to stop it, and closing the
+// window would lose the list.
 void CParvexDlg::OnCancel() {
     if (m_run) {
         m_run->Stop();
@@ -194,18 +204,22 @@ void CParvexDlg::OnCancel() {
         m_copy->Stop();
         return;
     }
+    if (JustEndedByItself() && !m_closing) {
+        return;  // the close box and "Close" always close
+    }
     CDialog::OnCancel();
 }
 
 // Closing the window stops the run or the copy, waits for its thread, and ends the program.
 void CParvexDlg::closeEvent(QCloseEvent* event) {
+    const QScopedValueRollback closing(m_closing, true);
     if (m_run) {
         m_run.reset();
         SetRunning(false);
     }
     if (m_copy) {
         m_copy.reset();
-        m_copyRecord = nullptr;
+        m_copyRecords.clear();
         SetCopying(false);
     }
     CDialog::closeEvent(event);

@@ -1,5 +1,7 @@
 #include "app/ParvexDlg.h"
 
+#include <QScopedValueRollback>
+
 #include "app/AboutDlg.h"
 #include "app/RootDrop.h"
 #include "engine/IgnoreSnapshot.h"
@@ -62,6 +64,8 @@ BOOL CParvexDlg::OnInitDialog() {
     m_resultsList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 
+    m_startClicks = new SecondClick(GetDlgItem(IDC_START));
+    m_copyClicks = new SecondClick(GetDlgItem(IDC_COPY));
     ApplyStartUp();
     new RootDrop(*this,
                  *m_fileSystem);  // folders dropped onto a root's edit box or "Pick..." button
@@ -87,13 +91,14 @@ BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
+    const QScopedValueRollback closing(m_closing, (nID & 0xFFF0) == SC_CLOSE);
     if ((nID & 0xFFF0) == SC_CLOSE && m_run) {
         m_run.reset();  // "Close" ends the program, run or not
         SetRunning(false);
     }
     if ((nID & 0xFFF0) == SC_CLOSE && m_copy) {
         m_copy.reset();  // the file at hand is removed; what was complete stays
-        m_copyRecord = nullptr;
+        m_copyRecords.clear();
         SetCopying(false);
     }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {

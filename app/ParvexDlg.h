@@ -8,6 +8,7 @@
 
 #include "app/ComparisonRun.h"
 #include "app/CopyRun.h"
+#include "app/SecondClick.h"
 #include "app/StartUp.h"
 #include "engine/FileSystem.h"
 #include "platform/shell/Shell.h"
@@ -84,16 +85,31 @@ private:
     void OnCopyFinished();
     void SetCopying(bool copying);
     QString CopyProgressText() const;
-    int RowOf(const ListRecord* record) const;
+    void NoteEnd(bool byItself);
+    bool JustEndedByItself() const;
 
-    std::unique_ptr<ComparisonRun> m_run;      // the START in progress, if any
-    std::unique_ptr<CopyRun> m_copy;           // the Copy in progress, if any
-    const ListRecord* m_copyRecord = nullptr;  // non-owning; the row being copied
+    // An Esc this soon after a run or copy ended by itself was meant to stop it: not a close.
+    static constexpr qint64 kLateStopMs = 1000;
+
+    std::unique_ptr<ComparisonRun> m_run;  // the START in progress, if any
+    std::unique_ptr<CopyRun> m_copy;       // the Copy in progress, if any
+    // Non-owning: the rows being copied, in the order of the copy's rows.
+    std::vector<const ListRecord*> m_copyRecords;
+    std::string m_copyRefusals;  // selected rows Copy refused, told with its outcome
     std::optional<CWaitCursor> m_runCursor;
     QTimer m_progressTimer;
     QElapsedTimer m_runClock;
+    QElapsedTimer m_endClock;  // since a run or copy ended by itself; invalid otherwise
+    bool m_closing = false;    // the close box or "Close" is being handled
     // The roots the rows' run compared: Copy and Explore act on these, never on the boxes.
     std::string m_rowsPrimaryRoot, m_rowsSecondaryRoot;
+    // What those roots were when compared, where they could be opened: Copy writes only into
+    // the same folders.
+    std::optional<FolderId> m_rowsPrimaryId, m_rowsSecondaryId;
+    // The presses on START and on Copy, so that a double click is not a Stop. Owned by the
+    // buttons they watch.
+    SecondClick* m_startClicks = nullptr;
+    SecondClick* m_copyClicks = nullptr;
     Shell* m_shell;            // non-owning
     FileSystem* m_fileSystem;  // non-owning
 };

@@ -10,8 +10,9 @@
 namespace parvex {
 
 // What a copy shows another thread while it runs, and how that thread stops it. A stop takes
-// effect within the file at hand: its partial copy is removed, what was complete stays.
-class CopyProgress final : public CopyWatcher {
+// effect within the file at hand: its partial copy is removed, what was complete stays. A
+// file already at the destination is compared with its source under the same watch.
+class CopyProgress final : public CopyWatcher, public ContentWatcher {
 public:
     std::uint64_t Files() const { return files_.load(std::memory_order_relaxed); }
     std::uint64_t Bytes() const { return bytes_.load(std::memory_order_relaxed); }
@@ -28,6 +29,7 @@ public:
         bytes_.fetch_add(bytes, std::memory_order_relaxed);
         return !Cancelled();
     }
+    bool Compared(std::uint64_t /*bytes*/) override { return !Cancelled(); }
     void Started(std::string file) {
         std::lock_guard lock(mutex_);
         file_ = std::move(file);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,8 +96,11 @@ enum class Links { Follow, Refuse };
 inline constexpr int kNotRegularFile = 0x10000;          // a pipe, socket or device: never read
 inline constexpr int kChangedSinceComparison = 0x10001;  // the destination is not what was seen
 inline constexpr int kLinkInTheWay = 0x10002;  // a symbolic link stands where a copy would go
-// A file compared by content did not keep the size the walk saw, or was written while read.
+// A file compared by content did not keep the size the walk saw, or was written while read;
+// for a copy, a source whose size or modification time changed while it was copied.
 inline constexpr int kChangedWhileRead = 0x10003;
+// Something that is not a regular file (a pipe, socket or device) stands at the destination.
+inline constexpr int kNotRegularFileThere = 0x10004;
 
 // Watches a file copy: told of the bytes as they are written, asked whether to go on.
 class CopyWatcher {
@@ -193,7 +197,10 @@ public:
     // Copies the regular file `name` of `from`, links followed, to `toName` in `to`, with its
     // permission bits and modification time where the destination keeps them (a copy onto a
     // file system that has neither still succeeds). Never reads anything but a regular file,
-    // never writes through a link at the destination. A failed copy leaves no trace there.
+    // never writes through a link at the destination. A failed copy leaves no trace there. A
+    // source whose size or modification time changed while it was copied fails with
+    // kChangedWhileRead. CreateOnly tells what stands in the way: EEXIST only for a regular
+    // file, EISDIR for a folder, kLinkInTheWay, kNotRegularFileThere.
     virtual int CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
                          std::string_view toName, const FileCopy& how) = 0;
     // Gives an open folder the permission bits and modification time of `attributes`, as far
@@ -210,6 +217,17 @@ inline bool IsFolder(FileSystem& fileSystem, const std::string& path) {
     }
     fileSystem.Close(folder);
     return true;
+}
+
+// The identity of the folder `path` names now, links followed; none when it cannot be opened.
+inline std::optional<FolderId> IdentifyFolder(FileSystem& fileSystem, const std::string& path) {
+    OpenFolder folder;
+    if (fileSystem.OpenRoot(path, folder) != 0) {
+        return std::nullopt;
+    }
+    const FolderId id = folder.id;
+    fileSystem.Close(folder);
+    return id;
 }
 
 }  // namespace parvex

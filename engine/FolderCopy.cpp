@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -12,23 +13,25 @@
 namespace parvex {
 namespace {
 
-// Names beginning with a full stop are never copied; the ignore list plays no part here.
-class SkipDotNames final : public NameFilter {
+// Everything is copied, names beginning with a full stop included: a backup that leaves out
+// ".git" or ".env" without a word has lost them. Only the navigation entries are passed over.
+class SkipNavigation final : public NameFilter {
 public:
     bool Skips(const FolderId& /*folder*/, std::string_view name) const override {
-        return !name.empty() && name.front() == '.';
+        return name == "." || name == "..";
     }
 };
 
 struct Entry {
     std::string name;
     EntryKind kind;
+    std::uint64_t size;  // files: as listed
 };
 
 class EntryList final : public EntrySink {
 public:
-    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
-        entries.push_back({std::string(name), kind});
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        entries.push_back({std::string(name), kind, size});
     }
     void Unexamined(std::string_view name, int error) override {
         unexamined.emplace_back(std::string(name), error);
@@ -51,13 +54,33 @@ std::pair<std::string_view, std::string_view> SplitLast(std::string_view path) {
     return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// What a refusal to enter a source folder is called in a copy.
+int RefusalError(const DescentPath::Refusal& refusal) {
+    switch (refusal.kind) {
+        case FailureKind::FolderCycle:
+            return kFolderCycle;
+        case FailureKind::AlreadyEntered:
+            return kAlreadyEntered;
+        default:
+            return refusal.error;
+    }
+}
+
+bool IsCycle(const DescentPath::Refusal& refusal) {
+    return refusal.kind == FailureKind::FolderCycle || refusal.kind == FailureKind::AlreadyEntered;
+}
+
 // One folder of the copy: the source's entries, and what its copy gets once they are in.
 struct Frame {
     std::vector<Entry> entries;
     std::size_t next = 0;
     bool created = false;  // made by this copy, so it takes the source's attributes
     FolderAttributes attributes;
-    std::string path;  // below the roots
+    // A copy that was there without room for the owner to write, opened up meanwhile: its
+    // own attributes, given back unless the copy completes it.
+    std::optional<FolderAttributes> widened;
+    std::size_t failuresBefore = 0;  // a folder with no failure inside is complete
+    std::string path;                // below the roots
 };
 
 class Copier {
@@ -74,9 +97,10 @@ public:
 private:
     int EnterParents();
     int CopyOneFile(std::string_view name, const std::string& path, const FileCopy& how);
+    int AlreadyThere(std::string_view name, std::uint64_t size, const std::string& path);
     int CopyFolder(std::string_view name);
     void Push(bool created, std::string path);
-    void Finish(const Frame& frame);
+    void Finish(const Frame& frame, bool stopped);
     void CopyChild(Frame& frame, const Entry& entry);
     void Fail(std::string path, int error);
     bool Stopped() const { return progress_ && progress_->Cancelled(); }
@@ -86,7 +110,8 @@ private:
     CopyProgress* progress_;  // non-owning; may be null
     DescentPath from_, to_;
     std::vector<Frame> frames_;
-    // Every destination folder of this copy; met in the source, it is the copy itself.
+    // The destination root and every destination folder of this copy: met in the source, it
+    // is the other root of the comparison (which left it out too) or the copy itself.
     std::unordered_set<FolderId, FolderIdHash> destinations_;
     CopyOutcome outcome_;
 };
@@ -109,12 +134,20 @@ CopyOutcome Copier::Run() {
 // Opens both roots and the folders that hold the entry: on the source side as the comparison
 // saw them, links followed; on the destination side never through a link.
 int Copier::EnterParents() {
-    if (const int error = from_.Start()) {
-        return error;
+    for (const CopyRoot root : {CopyRoot::Source, CopyRoot::Destination}) {
+        DescentPath& path = root == CopyRoot::Source ? from_ : to_;
+        const std::optional<FolderId>& compared =
+            root == CopyRoot::Source ? request_.sourceRootId : request_.destinationRootId;
+        int error = path.Start();
+        if (error == 0 && compared && path.TopId() != *compared) {
+            error = kRootReplaced;
+        }
+        if (error != 0) {
+            outcome_.failedRoot = root;
+            return error;
+        }
     }
-    if (const int error = to_.Start()) {
-        return error;
-    }
+    destinations_.insert(to_.TopId());
     std::string_view parents = SplitLast(request_.path).first;
     while (!parents.empty()) {
         const std::size_t slash = parents.find(kSeparator);
@@ -153,7 +186,10 @@ int Copier::CopyOneFile(std::string_view name, const std::string& path, const Fi
 // The row's folder: made (or found) at the destination, then filled.
 int Copier::CopyFolder(std::string_view name) {
     if (const DescentPath::Refusal refusal = from_.Enter(name, false)) {
-        return refusal.error;  // cannot be opened, or a link back up: a copy that holds itself
+        return RefusalError(refusal);  // cannot be opened, or a link back up: nothing is made
+    }
+    if (destinations_.contains(from_.TopId())) {
+        return kFolderCycle;  // the destination root itself: a copy that would hold itself
     }
     int error;
     const OpenFolder* destination = to_.Top(error);
@@ -172,10 +208,12 @@ int Copier::CopyFolder(std::string_view name) {
     }
     destinations_.insert(to_.TopId());
     Push(made == 0, request_.path);
-    while (!frames_.empty() && !Stopped()) {
+    while (!frames_.empty()) {
         Frame& frame = frames_.back();
-        if (frame.next == frame.entries.size()) {
-            Finish(frame);
+        // A stop leaves the folders at hand as a complete copy leaves them, only not complete.
+        const bool stopped = Stopped();
+        if (stopped || frame.next == frame.entries.size()) {
+            Finish(frame, stopped);
             frames_.pop_back();
             from_.Leave();
             to_.Leave();
@@ -187,13 +225,58 @@ int Copier::CopyFolder(std::string_view name) {
     return Stopped() ? ECANCELED : 0;
 }
 
+// A file already at the destination, which a resumed copy meets: it counts as copied when it
+// is its source byte for byte, as compared now, never assumed from its name or size.
+int Copier::AlreadyThere(std::string_view name, std::uint64_t size, const std::string& path) {
+    int error;
+    const OpenFolder* source = from_.Top(error);
+    const OpenFolder* destination = source ? to_.Top(error) : nullptr;
+    if (!destination) {
+        return error;
+    }
+    EntryKind kind;
+    std::uint64_t there = 0;
+    if ((error = fileSystem_.Examine(*destination, name, kind, there)) != 0) {
+        return error;
+    }
+    if (kind != EntryKind::File) {
+        return EISDIR;
+    }
+    if (there != size) {
+        return kDifferentFileThere;
+    }
+    if (progress_) {
+        progress_->Started(path);
+    }
+    const ContentComparison compared =
+        fileSystem_.CompareFiles(*source, name, *destination, name, size, progress_);
+    switch (compared.verdict) {
+        case ContentVerdict::Same:
+            ++outcome_.filesAlreadyThere;
+            return 0;
+        case ContentVerdict::Different:
+            return kDifferentFileThere;
+        case ContentVerdict::Failed:
+            break;
+    }
+    return compared.inSecond && compared.error == kChangedWhileRead ? kDifferentFileThere
+                                                                    : compared.error;
+}
+
 void Copier::Fail(std::string path, int error) {
     if (error == ECANCELED && Stopped()) {
         return;  // the stop is reported once, for the whole copy
     }
-    if (outcome_.failures.size() < kKeptCopyFailures) {
-        outcome_.failures.push_back({std::move(path), error});
+    auto reason =
+        std::find_if(outcome_.failures.begin(), outcome_.failures.end(),
+                     [error](const CopyFailures& failures) { return failures.error == error; });
+    if (reason == outcome_.failures.end()) {
+        reason = outcome_.failures.insert(reason, {error, 0, {}});
     }
+    if (reason->paths.size() < kKeptCopyFailures) {
+        reason->paths.push_back(std::move(path));
+    }
+    ++reason->count;
     ++outcome_.failureCount;
 }
 
@@ -202,12 +285,23 @@ void Copier::Push(bool created, std::string path) {
     Frame& frame = frames_.emplace_back();
     frame.created = created;
     frame.path = std::move(path);
+    frame.failuresBefore = outcome_.failureCount;
     int error;
+    // A folder made private by a copy that was stopped, or read-only in its source, takes
+    // what is missing only while its owner may write in it.
+    const OpenFolder* copy = created ? nullptr : to_.Top(error);
+    if (copy && copy->attributes.mode != 0 && (copy->attributes.mode & 0700) != 0700) {
+        FolderAttributes writable = copy->attributes;
+        writable.mode |= 0700;
+        if (fileSystem_.SetFolderAttributes(*copy, writable) == 0) {
+            frame.widened = copy->attributes;
+        }
+    }
     const OpenFolder* source = from_.Top(error);
     if (source) {
         frame.attributes = source->attributes;
         EntryList list;
-        error = fileSystem_.List(*source, SkipDotNames(), list, Detail::Sizes);
+        error = fileSystem_.List(*source, SkipNavigation(), list, Detail::Sizes);
         frame.entries = std::move(list.entries);
         for (auto& [name, unexamined] : list.unexamined) {
             Fail(frame.path + kSeparator + name, unexamined);
@@ -219,15 +313,21 @@ void Copier::Push(bool created, std::string path) {
 }
 
 // Set last: writing the content changes a folder's time, and a read-only source folder's
-// bits would stop the content from going in.
-void Copier::Finish(const Frame& frame) {
-    if (!frame.created) {
+// bits would stop the content from going in. A folder the copy made takes its source's,
+// never wider, whatever became of its content; one that was there takes them once the copy
+// has completed it, and otherwise gets its own back.
+void Copier::Finish(const Frame& frame, bool stopped) {
+    const bool complete = !stopped && outcome_.failureCount == frame.failuresBefore;
+    const FolderAttributes* attributes = complete || frame.created ? &frame.attributes
+                                         : frame.widened           ? &*frame.widened
+                                                                   : nullptr;
+    if (!attributes) {
         return;
     }
     int error;
     const OpenFolder* copy = to_.Top(error);
     if (copy) {
-        error = fileSystem_.SetFolderAttributes(*copy, frame.attributes);
+        error = fileSystem_.SetFolderAttributes(*copy, *attributes);
     }
     if (error != 0) {
         Fail(frame.path, error);
@@ -238,7 +338,11 @@ void Copier::CopyChild(Frame& frame, const Entry& entry) {
     std::string path = frame.path + kSeparator + entry.name;
     if (entry.kind == EntryKind::File) {
         // Only what the list called missing is created; an existing file is never replaced.
-        if (const int error = CopyOneFile(entry.name, path, {CopyMode::CreateOnly, 0, progress_})) {
+        int error = CopyOneFile(entry.name, path, {CopyMode::CreateOnly, 0, progress_});
+        if (error == EEXIST) {
+            error = AlreadyThere(entry.name, entry.size, path);
+        }
+        if (error != 0) {
             Fail(std::move(path), error);
         }
         return;
@@ -253,7 +357,11 @@ void Copier::CopyChild(Frame& frame, const Entry& entry) {
     const DescentPath::Refusal refused =
         from_.Enter(entry.name, entry.kind == EntryKind::LinkedFolder);
     if (!refused && destinations_.contains(from_.TopId())) {
-        from_.Leave();  // the copy itself, met inside its source
+        from_.Leave();  // the other root, or the copy itself, met inside the source
+        return;
+    }
+    if (refused && IsCycle(refused)) {
+        Fail(std::move(path), RefusalError(refused));  // a cycle copies nothing, not even a folder
         return;
     }
     // Created even when the source cannot be entered: it stands empty on this side.

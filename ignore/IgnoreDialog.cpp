@@ -1,5 +1,7 @@
 #include "ignore/IgnoreDialog.h"
 
+#include "ignore/IgnoredName.h"
+
 #include "res/Resources.h"
 #include "res/resource.h"
 
@@ -36,9 +38,25 @@ BOOL CIgnoreDialog::OnInitDialog() {
     return TRUE;
 }
 
+// False, with the reason shown, when the name cannot take its place in the list; row `except`
+// is the one it would replace (-1 for none).
+bool CIgnoreDialog::NameFits(int except) {
+    std::vector<CString> others;
+    for (int row = 0; row < m_namesList.GetItemCount(); ++row) {
+        if (row != except) {
+            others.push_back(m_namesList.GetItemText(row, 0));
+        }
+    }
+    const std::string refusal = RefuseIgnoredName(m_name, others);
+    if (!refusal.empty()) {
+        MessageBox(QString::fromStdString(refusal));
+    }
+    return refusal.empty();
+}
+
 void CIgnoreDialog::OnAdd() {
     UpdateData(TRUE);
-    if (m_name.isEmpty()) {
+    if (m_name.isEmpty() || !NameFits(-1)) {
         return;
     }
     m_namesList.InsertItem(m_namesList.GetItemCount(), m_name);
@@ -87,6 +105,9 @@ BOOL CIgnoreDialog::PreTranslateMessage(MSG* pMsg) {
         return TRUE;
     }
     const int item = m_namesList.GetNextItem(-1, LVNI_SELECTED);
+    if (!NameFits(item)) {
+        return TRUE;
+    }
     if (item == -1) {
         m_namesList.InsertItem(m_namesList.GetItemCount(), m_name);
     } else {

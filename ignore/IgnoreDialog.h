@@ -27,6 +27,9 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     std::span<const MessageMapEntry> GetMessageMap() const override;
+
+private:
+    bool NameFits(int except);
 };
 
 }  // namespace parvex

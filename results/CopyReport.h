@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/Compare.h"
 #include "engine/FolderCopy.h"
@@ -16,10 +17,24 @@ std::string CopyFailureReason(int error);
 std::string RefuseCopy(const Difference& difference, const std::string& primaryRoot,
                        const std::string& secondaryRoot);
 
-// What the window says after a Copy that did not bring everything across; empty when it
-// did. A failure keeps the first line "File copy failed" or "Folder copy failed"; below it
-// the reason and the file, and for a folder how many files arrived and the first few that
-// did not. A stopped copy says so and what arrived.
-std::string DescribeCopy(const CopyRequest& request, const CopyOutcome& outcome);
+// One row's part in a Copy: what was asked, from which side, and what became of it.
+struct RowCopy {
+    CopyRequest request;
+    Side from = Side::Primary;
+    CopyOutcome outcome;
+    bool attempted = false;  // false: the Copy ended (stopped, or a root refused) before it
+    bool Arrived() const { return attempted && outcome.Complete(); }
+};
+
+// What the window says after a Copy of one row that did not bring everything across; empty
+// when it did. A failure keeps the first line "File copy failed" or "Folder copy failed";
+// below it the reason and the file, and for a folder how many files arrived and what did
+// not, counted by reason, the failures that lose data (no space, permission) first. A stopped
+// copy says so and what arrived. A root that cannot be used is named as the root.
+std::string DescribeCopy(const RowCopy& row);
+
+// The same for a Copy of one or more rows, in one message: for several, how many arrived,
+// and each row that did not with why. Empty when every row arrived.
+std::string DescribeCopies(const std::vector<RowCopy>& rows);
 
 }  // namespace parvex

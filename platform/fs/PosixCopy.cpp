@@ -6,6 +6,7 @@
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -110,7 +111,9 @@ int CopyData(int in, int out, std::uint64_t size, CopyWatcher* watcher, std::uin
         return !watcher || watcher->Written(bytes);
     };
     while (total < size) {
-        const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        const ssize_t copied = copy_file_range(
+            in, nullptr, out, nullptr,
+            static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - total)), 0);
         if (copied == 0) {
             return 0;
         }
@@ -169,10 +172,27 @@ int CopyData(int in, int out, std::uint64_t size, CopyWatcher* watcher, std::uin
     return 0;
 }
 
+// fusefat answers EPERM for whatever it cannot do, a full disk included: asked, the file
+// system says whether `needed` bytes would have fitted. Asked before a partial copy is
+// removed, which frees its space again. fusefat counts no blocks; its free clusters stand
+// where other file systems count free inodes.
+int SpaceRefusal(int folder, int error, std::uint64_t needed) {
+    struct statvfs info;
+    if (error != EPERM || fstatvfs(folder, &info) != 0) {
+        return error;
+    }
+    if (info.f_blocks == 0) {
+        return info.f_files > 0 && info.f_ffree == 0 ? ENOSPC : error;
+    }
+    const std::uint64_t free = std::uint64_t{info.f_bavail} * info.f_frsize;
+    return free == 0 || free < needed ? ENOSPC : error;
+}
+
 // FAT over FUSE refuses a name it cannot hold (':', '?') with EPERM (fusefat) or ENOENT
 // (exfat-fuse) where the kernel says EINVAL. The folder is there and takes other names (the
-// temporary file went in), so either means the name.
-int NameRefusal(int error) {
+// temporary file went in), so either means the name, unless the disk is full.
+int NameRefusal(int folder, int error) {
+    error = SpaceRefusal(folder, error, 0);
     return error == EPERM || error == ENOENT ? EINVAL : error;
 }
 
@@ -199,14 +219,26 @@ int PublishNew(int folder, const char* temporary, const char* name) {
     if (!NoSuchOperation(errno) && errno != EMLINK) {
         return errno;
     }
-    const int claim = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (claim < 0) {
-        return NameRefusal(errno);
+    const Descriptor claim(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    struct stat claimed;
+    if (!claim || fstat(claim.get(), &claimed) != 0) {
+        return NameRefusal(folder, errno);
     }
-    close(claim);
+    // Another writer may have put a file at the name since: only our own empty claim is
+    // renamed over or removed.
+    const auto stillOurClaim = [&] {
+        struct stat now;
+        return fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, claimed) &&
+               S_ISREG(now.st_mode) && now.st_size == 0;
+    };
+    if (!stillOurClaim()) {
+        return EEXIST;
+    }
     if (renameat(folder, temporary, folder, name) != 0) {
         const int error = errno;
-        unlinkat(folder, name, 0);  // the empty claim is ours
+        if (stillOurClaim()) {
+            unlinkat(folder, name, 0);
+        }
         return error;
     }
     return 0;
@@ -226,11 +258,37 @@ int MayReplace(const struct stat& existing, const FileCopy& how) {
     if (S_ISDIR(existing.st_mode)) {
         return EISDIR;
     }
-    if (!S_ISREG(existing.st_mode) ||
-        static_cast<std::uint64_t>(existing.st_size) != how.replacedSize) {
+    if (!S_ISREG(existing.st_mode)) {
+        return kNotRegularFileThere;
+    }
+    if (static_cast<std::uint64_t>(existing.st_size) != how.replacedSize) {
         return kChangedSinceComparison;
     }
     return 0;
+}
+
+// Why a name cannot be taken: EEXIST only for a regular file, else what stands there.
+int WhatIsInTheWay(int folder, const char* name) {
+    struct stat st;
+    if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return EEXIST;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return kLinkInTheWay;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EISDIR;
+    }
+    return S_ISREG(st.st_mode) ? EEXIST : kNotRegularFileThere;
+}
+
+// True when the file read from `in`, opened as `opened`, is no longer what it was: another
+// size or modification time. What was copied of it is no copy of anything.
+bool Changed(int in, const struct stat& opened) {
+    struct stat now;
+    return fstat(in, &now) != 0 || now.st_size != opened.st_size ||
+           now.st_mtim.tv_sec != opened.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != opened.st_mtim.tv_nsec;
 }
 
 // Writes the content of `in` (whose stat is `source`) into `out`, with its permission bits and
@@ -239,8 +297,8 @@ int WriteCopy(int in, const struct stat& source, int out, CopyWatcher* watcher) 
     const auto size = static_cast<std::uint64_t>(source.st_size);
     std::uint64_t copied;
     int error = CopyData(in, out, size, watcher, copied);
-    if (error == 0 && copied != size) {
-        error = EIO;  // the source shrank while it was read: this copy is no copy of it
+    if (error == 0 && (copied != size || Changed(in, source))) {
+        error = kChangedWhileRead;  // grown, shrunk or rewritten while it was read
     }
     // Some file systems wrap a file round silently past 4 GiB (FAT over FUSE): the copy counts
     // only when it has the source's size.
@@ -316,23 +374,26 @@ int PosixFileSystem::MakeFolder(const OpenFolder& parent, std::string_view name)
     // A refused name, unless the parent itself has gone meanwhile.
     const int error = errno;
     struct stat st;
-    return fstat(Fd(parent), &st) == 0 && st.st_nlink > 0 ? NameRefusal(error) : error;
+    return fstat(Fd(parent), &st) == 0 && st.st_nlink > 0 ? NameRefusal(Fd(parent), error) : error;
 }
 
-int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
-                              std::string_view toName, const FileCopy& how) {
-    char sourceName[NAME_MAX + 1], destinationName[NAME_MAX + 1];
-    if (!ToName(name, sourceName) || !ToName(toName, destinationName)) {
-        return EINVAL;
-    }
-    const int destinationFolder = Fd(to);
+namespace {
+
+// The copy itself, with names ready for the system; `size` is the source's when opened.
+int CopyNamed(int sourceFolder, const char* sourceName, int destinationFolder,
+              const char* destinationName, const FileCopy& how, std::uint64_t& size) {
     // Only a regular file is read: a pipe would block the copy, a device would never end.
-    // Opened without blocking, and checked before any read.
+    // Opened without blocking, and checked before any read. A socket cannot be opened at all.
     struct stat opened;
-    Descriptor in(openat(Fd(from), sourceName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor in(openat(sourceFolder, sourceName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in && errno == ENXIO && fstatat(sourceFolder, sourceName, &opened, 0) == 0 &&
+        !S_ISREG(opened.st_mode)) {
+        return kNotRegularFile;
+    }
     if (!in || fstat(in.get(), &opened) != 0) {
         return errno;
     }
+    size = static_cast<std::uint64_t>(opened.st_size);
     if (S_ISDIR(opened.st_mode)) {
         return EISDIR;
     }
@@ -413,9 +474,26 @@ int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, con
         error = PublishNew(destinationFolder, temporary.c_str(), destinationName);
     }
     if (error != 0) {
+        error = SpaceRefusal(destinationFolder, error, 0);
         unlinkat(destinationFolder, temporary.c_str(), 0);
     }
     return error;
+}
+
+}  // namespace
+
+int PosixFileSystem::CopyFile(const OpenFolder& from, std::string_view name, const OpenFolder& to,
+                              std::string_view toName, const FileCopy& how) {
+    char sourceName[NAME_MAX + 1], destinationName[NAME_MAX + 1];
+    if (!ToName(name, sourceName) || !ToName(toName, destinationName)) {
+        return EINVAL;
+    }
+    std::uint64_t size = 0;
+    int error = CopyNamed(Fd(from), sourceName, Fd(to), destinationName, how, size);
+    if (error == EEXIST && how.mode == CopyMode::CreateOnly) {
+        error = WhatIsInTheWay(Fd(to), destinationName);
+    }
+    return SpaceRefusal(Fd(to), error, size);
 }
 
 int PosixFileSystem::SetFolderAttributes(const OpenFolder& folder,

@@ -77,7 +77,7 @@ int CopyData(HANDLE in, HANDLE out, std::uint64_t size, CopyWatcher* watcher) {
             return LastError();
         }
         if (read == 0) {
-            return EIO;
+            return kChangedWhileRead;  // shrunk while it was read
         }
         if (!WriteFile(out, buffer.data(), read, &written, nullptr)) {
             return LastError();
@@ -131,7 +131,11 @@ int WindowsFileSystem::CopyFile(const OpenFolder& from, std::string_view name, c
         return error;
     }
     if (exists && how.mode == CopyMode::CreateOnly) {
-        return EEXIST;
+        // What stands in the way: only a plain file is "already there".
+        if (existing.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            return kLinkInTheWay;
+        }
+        return existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? EISDIR : EEXIST;
     }
     if (exists) {
         if (const int error = MayReplace(existing, how)) {
@@ -154,6 +158,14 @@ int WindowsFileSystem::CopyFile(const OpenFolder& from, std::string_view name, c
     }
     int error = CopyData(in.get(), out.get(), SizeOf(opened.nFileSizeHigh, opened.nFileSizeLow),
                          how.watcher);
+    // A source that grew or was rewritten while it was read gives no copy of it.
+    BY_HANDLE_FILE_INFORMATION now;
+    if (error == 0 &&
+        (!GetFileInformationByHandle(in.get(), &now) || now.nFileSizeHigh != opened.nFileSizeHigh ||
+         now.nFileSizeLow != opened.nFileSizeLow ||
+         CompareFileTime(&now.ftLastWriteTime, &opened.ftLastWriteTime) != 0)) {
+        error = kChangedWhileRead;
+    }
     // The time where the destination keeps it; a copy that cannot keep it still counts.
     if (error == 0) {
         SetFileTime(out.get(), nullptr, nullptr, &opened.ftLastWriteTime);

@@ -82,6 +82,7 @@ public:
     int MessageBox(const CString& text, const CString& caption = {});
     // Where MessageBox and the failure handling send their messages; the screen by default.
     void SetMessageSink(MessageSink& sink) { messages_ = &sink; }
+    MessageSink& GetMessageSink() const { return *messages_; }
     CMenu* GetSystemMenu(BOOL revert);
     void SetIcon(const QIcon& icon, BOOL bigIcon);
     // The dialog units in effect, with the factors that fit the dialog to its screen.

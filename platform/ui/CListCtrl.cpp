@@ -112,7 +112,13 @@ BOOL CListCtrl::DeleteItem(int nItem) {
     const std::vector<std::pair<int, int>> before = m_view->SelectedRuns();
     QItemSelectionModel* selection = m_view->selectionModel();
     const QSignalBlocker quiet(selection);
+    // Nor does the focus pass on: a removed current row leaves no row current (no faint
+    // highlight on a row nobody chose).
+    const bool wasCurrent = selection->currentIndex().row() == nItem;
     m_view->Model().RemoveRow(nItem);
+    if (wasCurrent) {
+        selection->clearCurrentIndex();
+    }
     QItemSelection kept;
     for (const auto& [first, last] : before) {
         const int top = first > nItem ? first - 1 : first;

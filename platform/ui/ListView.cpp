@@ -156,6 +156,16 @@ void ListView::Activate(int row) {
     emit Notify(notification);
 }
 
+// A list control makes no row current by itself when it gets the focus: a row that nobody
+// chose would look chosen, faintly, while nothing is selected.
+void ListView::focusInEvent(QFocusEvent* event) {
+    const bool hadCurrent = currentIndex().isValid();
+    QTreeView::focusInEvent(event);
+    if (!hadCurrent && !selectionModel()->hasSelection()) {
+        selectionModel()->clearCurrentIndex();
+    }
+}
+
 void ListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();  // Enter on the list activates; it does not end the dialog

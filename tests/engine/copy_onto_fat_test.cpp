@@ -116,7 +116,7 @@ TEST_P(CopyOntoFat, ANameTheFileSystemRefusesFails) {
     EXPECT_EQ(Copy("12:30 meeting.txt", false).error, EINVAL);
     const CopyOutcome folder = Copy("album", true);
     EXPECT_EQ(folder.filesCopied, 1u);
-    EXPECT_EQ(folder.failures, (std::vector<CopyFailure>{{"album/what?.jpg", EINVAL}}));
+    EXPECT_EQ(folder.failures, (std::vector<CopyFailures>{{EINVAL, 1, {"album/what?.jpg"}}}));
     EXPECT_EQ(NamesIn(image_.Root()), std::vector<std::string>{"album"});
     EXPECT_EQ(NamesIn(OnImage("album")), std::vector<std::string>{"fine.jpg"});
 }
@@ -158,6 +158,61 @@ TEST_P(CopyOntoFat, AStopKeepsWhatWasComplete) {
     EXPECT_EQ(outcome.error, ECANCELED);
     EXPECT_EQ(outcome.filesCopied, 1u);
     EXPECT_EQ(NamesIn(OnImage("album")).size(), 1u);  // no partial or temporary file
+}
+
+// Stopped and copied again: the second copy completes the folder, counts the files already
+// there after comparing them, and leaves a file that differs as it is.
+TEST_P(CopyOntoFat, AStoppedFolderCopyIsCompletedByTheNextOne) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", ".picasa.ini"}) {
+        source_.Write(std::string("album/") + name, name);
+    }
+    CopyProgress progress;
+    int copies = 0;
+    FaultyFileSystem stopping(Real(), [&](Operation operation, std::string_view) {
+        if (operation == Operation::CopyFile && ++copies == 3) {
+            progress.Cancel();
+        }
+        return 0;
+    });
+    const CopyOutcome stopped =
+        CopyEntry(stopping, {source_.Path(), image_.Root(), "album", true}, &progress);
+    EXPECT_EQ(stopped.error, ECANCELED);
+    EXPECT_EQ(NamesIn(OnImage("album")).size(), 2u);
+
+    const CopyOutcome resumed = Copy("album", true);
+    EXPECT_TRUE(resumed.Complete()) << resumed.failureCount;
+    EXPECT_EQ(resumed.filesAlreadyThere, 2u);
+    EXPECT_EQ(resumed.filesCopied, 2u);
+    EXPECT_EQ(Read("album/.picasa.ini"), ".picasa.ini");
+
+    WriteFile(OnImage("album/a.jpg"), "A.JPG");  // same size, other bytes
+    const CopyOutcome again = Copy("album", true);
+    EXPECT_EQ(again.failures,
+              (std::vector<CopyFailures>{{kDifferentFileThere, 1, {"album/a.jpg"}}}));
+    EXPECT_EQ(Read("album/a.jpg"), "A.JPG");
+}
+
+// A disk that fills up says so, whatever word the driver uses for it (fusefat says EPERM),
+// and the copy goes on to name every file that did not fit; nothing half-written stays.
+TEST_P(CopyOntoFat, AFullDiskSaysNoSpaceLeft) {
+    for (int i = 0; i < 6; ++i) {
+        source_.Write("big/" + std::to_string(i) + ".bin", std::string(16 << 20, 'x'));
+    }
+    const CopyOutcome outcome = Copy("big", true);
+    EXPECT_EQ(outcome.error, 0);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_EQ(outcome.failures[0].error, ENOSPC);
+    EXPECT_EQ(outcome.filesCopied + outcome.failures[0].count, 6u);
+    EXPECT_GE(outcome.filesCopied, 2u);
+    for (const std::string& name : NamesIn(OnImage("big"))) {
+        EXPECT_EQ(std::filesystem::file_size(OnImage("big/" + name)), std::uintmax_t{16} << 20)
+            << name;
+    }
+    // Copied again onto the full disk: what arrived counts, what did not still fails so.
+    const CopyOutcome again = Copy("big", true);
+    EXPECT_EQ(again.filesAlreadyThere, outcome.filesCopied);
+    ASSERT_EQ(again.failures.size(), 1u);
+    EXPECT_EQ(again.failures[0].error, ENOSPC);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, CopyOntoFat, testing::Values(ImageKind::Fat, ImageKind::ExFat),

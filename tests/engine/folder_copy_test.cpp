@@ -175,6 +175,134 @@ TEST(CopyFile, ReplacesOnlyTheFileThatWasCompared) {
     }
 }
 
+// A source that changes while it is copied is no copy of anything: grown, or rewritten in
+// place at the same size, it fails and nothing is published, on the path that writes a new
+// file without a name and on the one that replaces under a temporary name.
+TEST(CopyFile, ASourceThatChangesWhileCopiedIsNotPublished) {
+    // Changes the source once, when the first bytes have been copied.
+    class Changer final : public CopyWatcher {
+    public:
+        Changer(std::string path, bool grow) : path_(std::move(path)), grow_(grow) {}
+        bool Written(std::uint64_t) override {
+            if (!done_) {
+                done_ = true;
+                const int fd = open(path_.c_str(), O_WRONLY | (grow_ ? O_APPEND : 0));
+                const struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+                EXPECT_EQ(write(fd, "zz", 2), 2);
+                futimens(fd, later);  // a coarse clock must not hide the rewrite
+                close(fd);
+            }
+            return true;
+        }
+
+    private:
+        std::string path_;
+        bool grow_;
+        bool done_ = false;
+    };
+    for (const bool grow : {true, false}) {
+        for (const CopyMode mode : {CopyMode::CreateOnly, CopyMode::Replace}) {
+            TempTree t;
+            t.Write("a/f", std::string(100000, 'a'));
+            t.Write("b/f", "old");
+            if (mode == CopyMode::CreateOnly) {
+                std::remove((t / "b/f").c_str());
+            }
+            Changer changer(t / "a/f", grow);
+            OpenFolder from, into;
+            ASSERT_EQ(Real().OpenRoot(t / "a", from), 0);
+            ASSERT_EQ(Real().OpenRoot(t / "b", into), 0);
+            EXPECT_EQ(Real().CopyFile(from, "f", into, "f", {mode, 3, &changer}), kChangedWhileRead)
+                << grow;
+            Real().Close(from);
+            Real().Close(into);
+            EXPECT_EQ(t.Names("b"), mode == CopyMode::Replace ? std::vector<std::string>{"f"}
+                                                              : std::vector<std::string>{});
+            if (mode == CopyMode::Replace) {
+                EXPECT_EQ(t.Read("b/f"), "old");
+            }
+        }
+    }
+}
+
+// Stopped and resumed: the folders the stopped copy made have their modes and times at once;
+// the resumed copy completes what is missing, counts what is already there (compared, not
+// assumed), never replaces a file that differs, and names it.
+TEST(CopyFolder, AStoppedCopyCanBeResumed) {
+    TempTree t;
+    t.Write("a/d/one", "1");
+    t.Write("a/d/sub/two", "22");
+    t.Write("a/d/sub/three", "333");
+    t.Write("a/d/.hidden", "h");
+    chmod((t / "a/d/sub").c_str(), 0750);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1111111111, 0}};
+    utimensat(AT_FDCWD, (t / "a/d/sub").c_str(), times, 0);
+    t.Folder("b");
+    CopyProgress progress;
+    int copies = 0;
+    FaultyFileSystem stopping(Real(), [&](Operation operation, std::string_view) {
+        if (operation == Operation::CopyFile && ++copies == 3) {
+            progress.Cancel();  // the third file is stopped halfway
+        }
+        return 0;
+    });
+    const CopyOutcome stopped = CopyEntry(stopping, Request(t / "a/d", t / "b/d", true), &progress);
+    EXPECT_EQ(stopped.error, ECANCELED);
+    EXPECT_EQ(stopped.filesCopied, 2u);
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0750u);
+    struct stat st;
+    ASSERT_EQ(stat((t / "b/d/sub").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1111111111);
+
+    // Meanwhile a file of the same size but other bytes took one missing name.
+    const std::vector<std::string> there = t.Names("b/d/sub");
+    const std::string missing = there.size() == 1 && there[0] == "two" ? "three" : "two";
+    t.Write("b/d/sub/" + missing, missing == "two" ? "xx" : "xxx");
+    chmod((t / "b/d/sub").c_str(), 0500);  // what a read-only source folder leaves
+    const CopyOutcome resumed = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(resumed.error, 0);
+    EXPECT_EQ(resumed.failures,
+              (std::vector<CopyFailures>{{kDifferentFileThere, 1, {"d/sub/" + missing}}}));
+    EXPECT_EQ(resumed.filesCopied + resumed.filesAlreadyThere, 3u);
+    EXPECT_EQ(resumed.filesAlreadyThere, 2u);
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0500u);  // not complete: as it was
+
+    chmod((t / "b/d/sub").c_str(), 0700);
+    std::remove((t / ("b/d/sub/" + missing)).c_str());
+    const CopyOutcome completed = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_TRUE(completed.Complete());
+    EXPECT_EQ(completed.filesCopied, 1u);
+    EXPECT_EQ(completed.filesAlreadyThere, 3u);
+    EXPECT_EQ(t.Read("b/d/sub/" + missing), t.Read("a/d/sub/" + missing));
+    EXPECT_EQ(ModeOf(t / "b/d/sub"), 0750u);  // completed: the source's
+    ExpectNoTemporaryFiles(t, "b/d/sub");
+}
+
+// A root is written into only while it is the folder that was compared; one that is gone is
+// named as the root.
+TEST(CopyFolder, ARootThatIsNoLongerTheComparedFolderIsRefused) {
+    TempTree t;
+    t.Write("a/d/f", "1");
+    t.Folder("b");
+    const std::optional<FolderId> compared = IdentifyFolder(Real(), t / "b");
+    ASSERT_TRUE(compared);
+    ASSERT_EQ(std::rename((t / "b").c_str(), (t / "old-b").c_str()), 0);
+    t.Folder("b");  // another folder at the same place
+    CopyRequest request = Request(t / "a/d", t / "b/d", true);
+    request.sourceRootId = IdentifyFolder(Real(), t / "a");
+    request.destinationRootId = compared;
+    CopyOutcome outcome = CopyEntry(Real(), request);
+    EXPECT_EQ(outcome.error, kRootReplaced);
+    EXPECT_EQ(outcome.failedRoot, CopyRoot::Destination);
+    EXPECT_EQ(t.Names("b"), std::vector<std::string>{});
+    EXPECT_EQ(t.Names("old-b"), std::vector<std::string>{});
+
+    std::remove((t / "b").c_str());
+    outcome = CopyEntry(Real(), request);
+    EXPECT_EQ(outcome.error, ENOENT);
+    EXPECT_EQ(outcome.failedRoot, CopyRoot::Destination);
+}
+
 // Progress counts files and bytes as they arrive; a stop leaves no partial file behind.
 TEST(CopyFolder, ProgressCountsAndAStopLeavesNoPartialFile) {
     TempTree t;
@@ -197,8 +325,9 @@ TEST(CopyFolder, ProgressCountsAndAStopLeavesNoPartialFile) {
     EXPECT_EQ(t.Names("c/d"), std::vector<std::string>{});
 }
 
-// A folder copy names the first few entries it left out, with the reason, and counts them all.
-TEST(CopyFolder, NamesTheFirstFailuresAndCountsTheRest) {
+// A folder copy counts what it left out by reason, in the order first met, and names the
+// first few of each.
+TEST(CopyFolder, CountsFailuresByReasonAndNamesTheFirstFew) {
     FakeFileSystem files;
     files.AddRoot("/p", "d/{a:1 b:2 c:3 sub/{d:4 e:5 f:6} g:7 h:!5}");
     files.AddRoot("/s", "");
@@ -211,11 +340,8 @@ TEST(CopyFolder, NamesTheFirstFailuresAndCountsTheRest) {
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.filesCopied, 1u);
     EXPECT_EQ(outcome.failureCount, 7u);
-    EXPECT_EQ(outcome.failures, (std::vector<CopyFailure>{{"d/h", EIO},
-                                                          {"d/b", ENOSPC},
-                                                          {"d/c", ENOSPC},
-                                                          {"d/sub/d", ENOSPC},
-                                                          {"d/sub/e", ENOSPC}}));
+    EXPECT_EQ(outcome.failures, (std::vector<CopyFailures>{
+                                    {EIO, 1, {"d/h"}}, {ENOSPC, 6, {"d/b", "d/c", "d/sub/d"}}}));
 }
 
 // Nothing below the destination root is entered through a link: a folder on the way, or the
@@ -239,20 +365,25 @@ TEST(CopyFolder, NeverWritesThroughALinkAtTheDestination) {
     EXPECT_EQ(t.Names("outside"), std::vector<std::string>{});
 }
 
-TEST(CopyFolder, CopiesEverythingButDotNamesAndNeverReplaces) {
+// A backup must hold everything: names beginning with a full stop too.
+TEST(CopyFolder, CopiesEverythingDotNamesIncludedAndNeverReplaces) {
     TempTree t;
     t.Write("a/d/Thumbs.db", "thumbs");
-    t.Write("a/d/.hidden", "secret");
+    t.Write("a/d/.env", "secret");
+    t.Write("a/d/.git/HEAD", "ref");
     t.Write("a/d/sub/deep.txt", "deep");
     t.Write("a/d/same.txt", "from a");
-    t.Folder("a/d/.git/objects");
     t.Write("b/d/same.txt", "from b, never compared");
     t.Write("b/d/only-b.txt", "stays");
 
-    // The existing file makes the copy incomplete; everything else arrives.
-    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
-    EXPECT_EQ(t.Names("b/d"),
-              (std::vector<std::string>{"Thumbs.db", "only-b.txt", "same.txt", "sub"}));
+    // The file that differs makes the copy incomplete; everything else arrives.
+    const CopyOutcome outcome = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(outcome.failures,
+              (std::vector<CopyFailures>{{kDifferentFileThere, 1, {"d/same.txt"}}}));
+    EXPECT_EQ(outcome.filesCopied, 4u);
+    EXPECT_EQ(t.Names("b/d"), (std::vector<std::string>{".env", ".git", "Thumbs.db", "only-b.txt",
+                                                        "same.txt", "sub"}));
+    EXPECT_EQ(t.Read("b/d/.git/HEAD"), "ref");
     EXPECT_EQ(t.Read("b/d/same.txt"), "from b, never compared");
     EXPECT_EQ(t.Read("b/d/sub/deep.txt"), "deep");
     ExpectNoTemporaryFiles(t, "b/d");
@@ -317,31 +448,45 @@ TEST(CopyFolder, DestinationThatCannotBeCreatedFails) {
     EXPECT_EQ(t.Names("c"), std::vector<std::string>{});
 }
 
-TEST(CopyFolder, NeverCopiesIntoItself) {
+// One root inside the other, either way round: the copy never enters the other root, as
+// the comparison leaves it out, so a backup is never copied into itself.
+TEST(CopyFolder, NeverEntersTheOtherRoot) {
     TempTree t;
-    t.Write("x/photos/a.jpg", "a");
-    // The destination lies inside the source: the copy must not chase its own tail.
-    EXPECT_TRUE(CopyFolder(Real(), t / "x", t / "x/photos/x"));
-    EXPECT_EQ(t.Read("x/photos/x/photos/a.jpg"), "a");
-    EXPECT_EQ(t.Names("x/photos/x/photos"), (std::vector<std::string>{"a.jpg"}));
+    t.Write("x/sub/a.jpg", "a");
+    t.Write("x/sub/backup/old.jpg", "o");
+    CopyRequest inside{t / "x", t / "x/sub/backup", "sub"};
+    inside.folder = true;
+    EXPECT_TRUE(CopyEntry(Real(), inside).Complete());
+    EXPECT_EQ(t.Names("x/sub/backup/sub"), (std::vector<std::string>{"a.jpg"}));
+
+    t.Write("y/sub/b.jpg", "b");
+    t.Folder("y/sub/primary");
+    CopyRequest around{t / "y", t / "y/sub/primary", "sub"};
+    around.folder = true;
+    EXPECT_TRUE(CopyEntry(Real(), around).Complete());
+    EXPECT_EQ(t.Names("y/sub/primary/sub"), (std::vector<std::string>{"b.jpg"}));
     // The same folder on both sides: nothing to do.
-    EXPECT_TRUE(CopyFolder(Real(), t / "x/photos", t / "x//photos"));
-    EXPECT_EQ(t.Read("x/photos/a.jpg"), "a");
+    EXPECT_TRUE(CopyFolder(Real(), t / "x/sub", t / "x//sub"));
+    EXPECT_EQ(t.Read("x/sub/a.jpg"), "a");
 }
 
-TEST(CopyFolder, LinkCyclesAreNotFollowed) {
+// Links back up copy nothing, not even an empty folder, and are named as the comparison
+// names them.
+TEST(CopyFolder, LinkCyclesCopyNothing) {
     TempTree t;
     t.Write("a/d/f", "1");
-    t.Link("a/d/loop", "..");
+    t.Link("a/d/self", ".");
+    t.Link("a/d/up", "..");
     t.Folder("b");
     // Inside the copy: the rest arrives, the copy is incomplete.
-    EXPECT_FALSE(CopyFolder(Real(), t / "a/d", t / "b/d"));
-    EXPECT_EQ(t.Read("b/d/f"), "1");
+    const CopyOutcome inside = CopyEntry(Real(), Request(t / "a/d", t / "b/d", true));
+    EXPECT_EQ(inside.failures, (std::vector<CopyFailures>{{kFolderCycle, 2, {"d/self", "d/up"}}}));
+    EXPECT_EQ(t.Names("b/d"), std::vector<std::string>{"f"});
     // The copied folder itself a link back up to the root: nothing is copied at all.
-    t.Link("a/up", ".");
-    CopyRequest request{t / "a", t / "b", "up"};
+    t.Link("a/loop", ".");
+    CopyRequest request{t / "a", t / "b", "loop"};
     request.folder = true;
-    EXPECT_EQ(CopyEntry(Real(), request).error, ELOOP);
+    EXPECT_EQ(CopyEntry(Real(), request).error, kFolderCycle);
     EXPECT_EQ(t.Names("b"), std::vector<std::string>{"d"});
 }
 
@@ -379,7 +524,7 @@ TEST(CopyFolder, InMemory) {
     for (const FakeEntry& entry : copy->entries) {
         seen += entry.name + (entry.isFolder ? "/ " : ":" + std::to_string(entry.size) + " ");
     }
-    EXPECT_EQ(seen, "a:9 sub/ bad/ ");  // a is never replaced; bad stands empty
+    EXPECT_EQ(seen, "a:9 .dot:2 sub/ bad/ ");  // a is never replaced; bad stands empty
     ASSERT_TRUE(files.FindFolder("/s/d/sub"));
     EXPECT_EQ(files.FindFolder("/s/d/sub")->entries.size(), 1u);
 }

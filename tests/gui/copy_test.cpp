@@ -32,6 +32,26 @@ bool NoTemporaryFiles(const TempTree& t, const std::string& folder) {
     return true;
 }
 
+// A double click as a person makes it: the second press comes soon after the first, as the
+// events' own times say.
+void DoubleClick(QWidget* button) {
+    const QPointF at = button->rect().center();
+    const QPointF global = button->mapToGlobal(at);
+    const int first = QTest::lastMouseTimestamp + 1000;
+    const auto send = [&](QEvent::Type type, int time) {
+        QMouseEvent event(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        event.setTimestamp(static_cast<quint64>(time));
+        QApplication::sendEvent(button, &event);
+    };
+    send(QEvent::MouseButtonPress, first);
+    send(QEvent::MouseButtonRelease, first);
+    send(QEvent::MouseButtonDblClick, first + 150);
+    send(QEvent::MouseButtonRelease, first + 150);
+    QTest::lastMouseTimestamp = first + 2000;  // later clicks are clicks of their own
+}
+
 }  // namespace
 
 class CopyTest : public QObject {
@@ -97,40 +117,90 @@ private slots:
         QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
     }
 
-    void onlyTheLowestSelectedRowIsCopied() {
+    // Every selected row in one Copy: those that arrived go, the one that failed stays
+    // selected and is named with its reason in the one message.
+    void everySelectedRowIsCopiedInOneRun() {
         TempTree t;
         t.Write("p/a", "a");
         t.Write("p/b", "b");
+        t.Write("p/album/x.jpg", "x");
         t.Write("p/c", "c");
+        t.Write("p/left", "not selected");
         t.Folder("s");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
-        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 3);
-        const CString third = d.dlg.m_resultsList.GetItemText(2, 0);
-        const CString second = d.dlg.m_resultsList.GetItemText(1, 0);
-        d.Select(2);
-        d.Select(1);
+        t.Write("s/b", "taken since START");
+        for (const QString path : {"a", "b", "album", "c"}) {
+            d.Select(d.FindRow(path));
+        }
         d.Copy();
-        QCOMPARE(t.Names("s"), std::vector<std::string>{second.toStdString()});
+        QCOMPARE(t.Names("s"), (std::vector<std::string>{"a", "album", "b", "c"}));
+        QCOMPARE(t.Read("s/album/x.jpg"), std::string("x"));
+        QCOMPARE(t.Read("s/b"), std::string("taken since START"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
-        // The other selected row is still selected, now one place up.
-        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), 1);
-        QCOMPARE(d.dlg.m_resultsList.GetItemText(1, 0), third);
+        QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), d.FindRow("b"));
+        QCOMPARE(d.dlg.m_resultsList.GetSelectedCount(), 1u);
+        QVERIFY(d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
+        QVERIFY2(d.messages.shown[0].contains("3 of 4 rows copied; 1 row stays selected") &&
+                     d.messages.shown[0].contains("'b': something with this name already exists"),
+                 qPrintable(d.messages.shown[0]));
     }
 
-    void folderCopySkipsDotNamesButNotIgnoredNames() {
+    // A row chosen with the mouse and copied away leaves no row current: nothing looks chosen
+    // while nothing is selected and Copy is disabled.
+    void aCopiedRowLeavesNoCurrentRow() {
         TempTree t;
-        t.Write("p/album/Thumbs.db", "thumbs");
-        t.Write("p/album/.picasa.ini", "dot");
-        t.Write("p/album/sub/x.jpg", "x");
+        t.Write("p/a", "a");
+        t.Write("p/b", "b");
         t.Folder("s");
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
-        d.Select(d.FindRow("album"));
+        ListView* view = d.dlg.m_resultsList.GetView();
+        const QRect cell = view->visualRect(view->model()->index(d.FindRow("a"), 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(view->currentIndex().row(), d.FindRow("a"));
         d.Copy();
-        QCOMPARE(d.FindRow("album"), -1);
-        QCOMPARE(t.Names("s/album"), (std::vector<std::string>{"Thumbs.db", "sub"}));
-        QCOMPARE(t.Read("s/album/sub/x.jpg"), std::string("x"));
+        QCOMPARE(d.FindRow("a"), -1);
+        QVERIFY(!view->currentIndex().isValid());
+        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+    }
+
+    // A folder copy brings names beginning with a full stop (a backup needs them) as well as
+    // ignored names.
+    void folderCopyBringsDotNamesAndIgnoredNames() {
+        TempTree t;
+        t.Write("p/Site/Thumbs.db", "thumbs");
+        t.Write("p/Site/.htaccess", "dot");
+        t.Write("p/Site/.git/HEAD", "ref");
+        t.Write("p/Site/index.html", "x");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("Site"));
+        d.Copy();
+        QCOMPARE(d.FindRow("Site"), -1);
+        QVERIFY(d.messages.shown.isEmpty());
+        QCOMPARE(t.Names("s/Site"),
+                 (std::vector<std::string>{".git", ".htaccess", "Thumbs.db", "index.html"}));
+        QCOMPARE(t.Read("s/Site/.git/HEAD"), std::string("ref"));
+    }
+
+    // A backup kept inside the folder it backs up: copying the folder that holds it never
+    // copies the backup into itself.
+    void nestedRootsAreNeverCopiedIntoThemselves() {
+        TempTree t;
+        t.Write("x/top.txt", "t");
+        t.Write("x/sub/a.jpg", "a");
+        t.Write("x/sub/backup/top.txt", "t");
+        Dialog d;
+        d.Start(Q(t / "x"), Q(t / "x/sub/backup"));
+        d.messages.shown.clear();  // START said which root lies inside which
+        d.Select(d.FindRow("sub"));
+        d.Copy();
+        QVERIFY(d.messages.shown.isEmpty());
+        QCOMPARE(d.FindRow("sub"), -1);
+        QCOMPARE(t.Names("x/sub/backup/sub"), std::vector<std::string>{"a.jpg"});
     }
 
     // The list said "missing", but something has taken the name since START: it was never
@@ -313,7 +383,7 @@ private slots:
         QTest::newRow("became a link") << "link"
                                        << "symbolic link";
         QTest::newRow("became a folder") << "folder"
-                                         << "directory";
+                                         << "a folder stands where a file is needed";
     }
     void destinationChangedSinceTheRunIsNotReplaced() {
         QFETCH(QString, change);
@@ -446,6 +516,96 @@ private slots:
         QVERIFY(NoTemporaryFiles(t, "s/album"));
         QCOMPARE(copy->text(), QString("Copy"));
         QVERIFY(d.dlg.GetDlgItem(IDC_START)->isEnabled());
+        // Stopped, not ended by itself: the next Esc closes the window as ever.
+        QTest::keyClick(&d.dlg, Qt::Key_Escape);
+        QVERIFY(!d.dlg.isVisible());
+    }
+
+    // A double click on START or Copy starts it and does not stop it again.
+    void aDoubleClickStartsAndDoesNotStop_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("START") << int{IDC_START};
+        QTest::newRow("Copy") << int{IDC_COPY};
+    }
+    void aDoubleClickStartsAndDoesNotStop() {
+        QFETCH(int, button);
+        TempTree t;
+        t.Write("p/album/a.jpg", "a");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("album"));
+        test::Gate gate;
+        std::atomic<bool> held = false;
+        const test::Operation operation =
+            button == IDC_START ? test::Operation::List : test::Operation::CopyFile;
+        test::FaultyFileSystem gated(fs::SystemFileSystem(),
+                                     [&](test::Operation op, std::string_view) {
+                                         if (op == operation && !held.exchange(true)) {
+                                             return gate.Wait();
+                                         }
+                                         return 0;
+                                     });
+        d.dlg.SetFileSystem(gated);
+        DoubleClick(d.dlg.GetDlgItem(button));
+        QTRY_VERIFY(held);
+        gate.Open();
+        QTRY_VERIFY(!d.dlg.Running() && !d.dlg.Copying());
+        QVERIFY(d.messages.shown.isEmpty());
+        if (button == IDC_START) {
+            QCOMPARE(d.FindRow("album"), 0);  // compared, not stopped
+        } else {
+            QCOMPARE(t.Read("s/album/a.jpg"), std::string("a"));
+            QCOMPARE(d.FindRow("album"), -1);
+        }
+    }
+
+    // An Esc meant to stop a copy that has just ended by itself does not close the window and
+    // lose the list.
+    void anEscRightAfterACopyEndedByItselfIsIgnored() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Write("p/b", "b");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        d.Select(d.FindRow("a"));
+        d.Copy();
+        QTest::keyClick(&d.dlg, Qt::Key_Escape);
+        QVERIFY(d.dlg.isVisible());
+        QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
+    }
+
+    // A root that is another folder than the one compared, or gone, is never written into,
+    // and the message names the root.
+    void aRootReplacedOrGoneSinceStartIsRefused() {
+        TempTree t;
+        t.Write("p/a", "a");
+        t.Write("p/album/x", "x");
+        t.Folder("s");
+        Dialog d;
+        d.Start(Q(t / "p"), Q(t / "s"));
+        QCOMPARE(std::rename((t / "s").c_str(), (t / "compared").c_str()), 0);
+        t.Folder("s");
+        d.Select(d.FindRow("a"));
+        d.Select(d.FindRow("album"));
+        d.Copy();
+        // Said once, whichever row met it first.
+        QCOMPARE(d.messages.shown.size(), 1);
+        QCOMPARE(d.messages.shown[0].section('\n', 1),
+                 QString("The Secondary root is no longer the folder that was compared. Press "
+                         "START again."));
+        QCOMPARE(t.Names("s"), std::vector<std::string>{});
+        QCOMPARE(t.Names("compared"), std::vector<std::string>{});
+        QCOMPARE(d.dlg.m_resultsList.GetSelectedCount(), 2u);
+
+        std::remove((t / "s").c_str());
+        d.messages.shown.clear();
+        d.Copy();
+        QCOMPARE(d.messages.shown.size(), 1);
+        QCOMPARE(d.messages.shown[0].section('\n', 1),
+                 QString::fromStdString("The Secondary root '" + t / "s" +
+                                        "' cannot be opened: No such file or directory."));
     }
 
     void nothingSelectedCopiesNothing() {

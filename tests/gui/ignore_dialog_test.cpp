@@ -64,32 +64,45 @@ private slots:
     void editorSequences_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("said");  // the start of the one message shown, if any
         const QStringList unchanged = {"Thumbs.db"};
-        QTest::newRow("OK without changes") << "ok" << unchanged;
-        QTest::newRow("Cancel after edits") << "type:x|add|select:0|delete|cancel" << unchanged;
-        QTest::newRow("close box after edits") << "type:x|add|close" << unchanged;
-        QTest::newRow("Esc after edits") << "type:x|add|escape" << unchanged;
-        QTest::newRow("Add with an empty field") << "type:|add|ok" << unchanged;
-        QTest::newRow("Add a name already listed")
-            << "type:Thumbs.db|add|ok" << QStringList{"Thumbs.db", "Thumbs.db"};
+        QTest::newRow("OK without changes") << "ok" << unchanged << "";
+        QTest::newRow("Cancel after edits")
+            << "type:x|add|select:0|delete|cancel" << unchanged << "";
+        QTest::newRow("close box after edits") << "type:x|add|close" << unchanged << "";
+        QTest::newRow("Esc after edits") << "type:x|add|escape" << unchanged << "";
+        QTest::newRow("Add with an empty field") << "type:|add|ok" << unchanged << "";
         QTest::newRow("Add while a row is selected")
-            << "select:0|type:x|add|ok" << QStringList{"Thumbs.db", "x"};
+            << "select:0|type:x|add|ok" << QStringList{"Thumbs.db", "x"} << "";
         QTest::newRow("Enter with no row selected")
-            << "type:y|enter|ok" << QStringList{"Thumbs.db", "y"};
+            << "type:y|enter|ok" << QStringList{"Thumbs.db", "y"} << "";
         QTest::newRow("Enter with a row selected")
-            << "select:0|type:z|enter|ok" << QStringList{"z"};
-        QTest::newRow("Enter twice")
-            << "type:y|enter|enter|ok" << QStringList{"Thumbs.db", "y", "y"};
-        QTest::newRow("Enter with an empty field") << "type:|enter|ok" << unchanged;
-        QTest::newRow("Delete with no row selected") << "delete|ok" << unchanged;
-        QTest::newRow("delete everything, then OK") << "select:0|delete|ok" << QStringList{};
+            << "select:0|type:z|enter|ok" << QStringList{"z"} << "";
+        QTest::newRow("Enter on a selected row with its own name")
+            << "select:0|enter|ok" << unchanged << "";
+        QTest::newRow("Enter with an empty field") << "type:|enter|ok" << unchanged << "";
+        QTest::newRow("Delete with no row selected") << "delete|ok" << unchanged << "";
+        QTest::newRow("delete everything, then OK") << "select:0|delete|ok" << QStringList{} << "";
         QTest::newRow("names kept exactly")
             << "type:  Spaced Name  |add|type:*.TMP|add|type:thumbs.DB?|enter|ok"
-            << QStringList{"Thumbs.db", "  Spaced Name  ", "*.TMP", "thumbs.DB?"};
+            << QStringList{"Thumbs.db", "  Spaced Name  ", "*.TMP", "thumbs.DB?"} << "";
+        // Refused, saying why; the editor stays as it was.
+        QTest::newRow("Add a name already listed")
+            << "type:Thumbs.db|add|ok" << unchanged << "This name is already on the list.";
+        QTest::newRow("Enter twice") << "type:y|enter|enter|ok" << QStringList{"Thumbs.db", "y"}
+                                     << "This name is already on the list.";
+        QTest::newRow("a selected row renamed to another row's name")
+            << "type:y|add|select:1|type:Thumbs.db|enter|ok" << QStringList{"Thumbs.db", "y"}
+            << "This name is already on the list.";
+        QTest::newRow("only spaces")
+            << "type:   |add|ok" << unchanged << "A name of only spaces is not added";
+        QTest::newRow("a name holding the separator")
+            << "type:photos/Thumbs.db|enter|ok" << unchanged << "A name holding '/' is not added";
     }
     void editorSequences() {
         QFETCH(QString, script);
         QFETCH(QStringList, expected);
+        QFETCH(QString, said);
         Dialog d;
         bool stayedOpen = false;
         bool ended = false;
@@ -104,6 +117,12 @@ private slots:
         QVERIFY(ended);
         QVERIFY(stayedOpen);  // Enter in the name field never ends the editor
         QCOMPARE(d.dlg.m_ignoreList, expected);
+        if (said.isEmpty()) {
+            QCOMPARE(d.messages.shown, QStringList{});
+        } else {
+            QCOMPARE(d.messages.shown.size(), 1);
+            QVERIFY2(d.messages.shown[0].startsWith(said), qPrintable(d.messages.shown[0]));
+        }
     }
 
     void selectingARowEnablesDeleteAndShowsTheName() {

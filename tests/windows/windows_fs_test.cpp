@@ -317,8 +317,9 @@ TEST(WindowsFileSystem, CopiesFilesWholeOrNotAtAll) {
     }
 }
 
-// Copy of the desktop program, through the engine: a folder deep in the tree, with what is
-// inside it, arrives beside what the destination already holds.
+// Copy of the desktop program, through the engine: a folder deep in the tree, with all that
+// is inside it (names beginning with a full stop too), arrives beside what the destination
+// already holds.
 TEST(WindowsFileSystem, CopiesAFolderThroughTheEngine) {
     WindowsTempTree t;
     t.Write("p/docs/new/a.txt", "alpha");
@@ -332,9 +333,9 @@ TEST(WindowsFileSystem, CopiesAFolderThroughTheEngine) {
     request.folder = true;
     const CopyOutcome outcome = CopyEntry(fs::SystemFileSystem(), request);
     EXPECT_TRUE(outcome.Complete()) << outcome.error << " " << outcome.failureCount;
-    EXPECT_EQ(outcome.filesCopied, 2u);
+    EXPECT_EQ(outcome.filesCopied, 3u);
     EXPECT_EQ(t.Names("s/docs"), (std::vector<std::string>{"kept.txt", "new"}));
-    EXPECT_EQ(t.Names("s/docs/new"), (std::vector<std::string>{"a.txt", "deeper"}));
+    EXPECT_EQ(t.Names("s/docs/new"), (std::vector<std::string>{".hidden", "a.txt", "deeper"}));
     EXPECT_EQ(t.Read("s/docs/new/a.txt"), "alpha");
     EXPECT_EQ(t.Read("s/docs/new/deeper/b.txt"), "beta");
 }
