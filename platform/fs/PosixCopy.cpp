@@ -3,26 +3,22 @@
 // leaves nothing half-written behind and never harms what was there.
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "platform/fs/Descriptor.h"
 #include "platform/fs/PosixFileSystem.h"
+#include "platform/fs/PosixFileSystemType.h"
 #include "platform/fs/PosixNames.h"
 
 namespace parvex::fs {
@@ -57,45 +53,12 @@ std::string TemporaryName() {
 
 // The file system type of a FUSE mount, as /proc/self/mountinfo names it ("fuse.fusefat"),
 // found by the mount's device number.
-std::string FuseType(dev_t device) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers, field;
-        fields >> id >> parent >> numbers;
-        if (numbers != wanted) {
-            continue;
-        }
-        while (fields >> field && field != "-") {
-        }
-        fields >> field;
-        return field;
-    }
-    return {};
-}
-
 // True when the folder's file system is known to take no file of `size` bytes: FAT holds
 // at most 4 GiB less one byte. Asked only of files past that size, so that the refusal comes
 // before gigabytes are written. Others fail with EFBIG when the write reaches their limit.
 bool TooLargeFor(int folder, std::uint64_t size) {
     constexpr std::uint64_t kFatLimit = 0xFFFFFFFFull;
-    if (size <= kFatLimit) {
-        return false;
-    }
-    struct statfs info;
-    if (fstatfs(folder, &info) != 0) {
-        return false;
-    }
-    if (info.f_type == MSDOS_SUPER_MAGIC) {
-        return true;
-    }
-    struct stat st;
-    if (info.f_type != FUSE_SUPER_MAGIC || fstat(folder, &st) != 0) {
-        return false;
-    }
-    const std::string type = FuseType(st.st_dev);
-    return type == "fuse.fusefat" || type == "fuseblk.fusefat" || type == "fuse.vfat";
+    return size > kFatLimit && TypeOf(folder).fat;
 }
 
 constexpr std::size_t kChunk = std::size_t{8} << 20;  // how much is copied between checks
@@ -341,7 +304,7 @@ int NameUnnamed(int out, int folder, const char* name) {
 // A new file is written without a name in `folder` and named only when it is complete, with
 // its bits and times: nobody sees it half-written, a copy cut short (or a crash) leaves
 // nothing behind, and the name is taken only while it is free. Fewer directory changes than a
-// temporary name, which is what makes many small files as quick as cp. kNoUnnamedFiles where
+// temporary name, which is what keeps a copy of many small files quick. kNoUnnamedFiles where
 // the file system has no unnamed files (FAT, NFS); the caller then uses a temporary name.
 int CopyUnnamed(int in, const struct stat& source, int folder, const char* name,
                 CopyWatcher* watcher) {
@@ -399,6 +362,12 @@ int CopyNamed(int sourceFolder, const char* sourceName, int destinationFolder,
     }
     if (!S_ISREG(opened.st_mode)) {
         return kNotRegularFile;
+    }
+    // A regular file now: its reads may wait, as some network and FUSE file systems would
+    // otherwise refuse them (EAGAIN).
+    if (const int flags = fcntl(in.get(), F_GETFL);
+        flags < 0 || fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return errno;
     }
 
     // A new small file is not looked for first: taking its name without replacing fails on

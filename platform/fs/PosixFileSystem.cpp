@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fs/PosixFileSystemType.h"
 #include "platform/fs/PosixNames.h"
 
 namespace parvex::fs {
@@ -242,25 +243,7 @@ int PosixFileSystem::Examine(const OpenFolder& folder, std::string_view name, En
 }
 
 bool PosixFileSystem::RequestsWait(const OpenFolder& folder) {
-    // Network file systems, and FUSE, whose every request goes through a daemon.
-    static constexpr unsigned long kWaiting[] = {
-        0x65735546,  // FUSE
-        0x6969,      // NFS
-        0x517B,      // SMB
-        0xFF534D42,  // CIFS
-        0xFE534D42,  // SMB2
-        0x00C36400,  // Ceph
-        0x01021997,  // 9P
-        0x5346414F,  // AFS
-        0x47504653,  // GPFS
-        0x0BD00BD0,  // Lustre
-    };
-    struct statfs info;
-    if (fstatfs(Fd(folder), &info) != 0) {
-        return false;
-    }
-    const auto type = static_cast<unsigned long>(info.f_type);
-    return std::ranges::find(kWaiting, type) != std::end(kWaiting);
+    return TypeOf(Fd(folder)).requestsWait;
 }
 
 // Every descriptor below `limit` that is open now: poll marks the closed ones as invalid.
