@@ -44,6 +44,10 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
+// The replacements pair malloc with free themselves; the compiler, seeing delete call free
+// on what new returned, would take it for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
     return Allocate(size);
 }
