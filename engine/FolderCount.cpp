@@ -40,8 +40,9 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
     const std::size_t room = side_.path_.MakeRoom(kCountRoom);
     std::size_t belowLimit = room;
     if (side_.pool_ && side_.countAhead_ && room >= 8) {
-        ahead_.emplace(*side_.pool_, side_.filter_, Detail::Kinds, room / 4, side_.progress_);
         belowLimit = room - 2 * (room / 4);
+        ahead_.emplace(*side_.pool_, side_.filter_, Detail::Kinds, room / 4, belowLimit - 1,
+                       side_.progress_);
     }
     DescentPath below(side_.path_, belowLimit);
     SharedFolder opened;

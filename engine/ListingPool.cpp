@@ -41,14 +41,14 @@ bool ListingPool::Budget::TryTake() {
 }
 
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
-                                                      Budget& budget) {
-    if (!budget.TryTake()) {
+                                                      std::size_t depth, Budget& budget) {
+    if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
     std::shared_ptr<Job> job;
     bool wake;
     try {
-        job = std::make_shared<Job>(std::move(parent), std::move(name), budget);
+        job = std::make_shared<Job>(std::move(parent), std::move(name), depth, budget);
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         wake = idle_ > 0;
@@ -184,14 +184,15 @@ void ListingPool::ReadAheadOf(Job& job) {
         // Room first: a job submitted and not recorded would keep its folder open for good.
         auto& [position, child] = job.children_.emplace_back(entry.position, nullptr);
         try {
-            child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.budget);
+            child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
+                           job.budget);
         } catch (...) {
             job.children_.pop_back();
             throw;
         }
         if (!child) {
             job.children_.pop_back();
-            return;  // the budget is spent
+            return;  // too deep, or the budget is spent
         }
     }
 }

@@ -44,14 +44,18 @@ class ListingPool {
 public:
     class Job;
 
-    // What the read-ahead of one walk may hold: jobs not yet taken or dropped, what their
-    // listings find out, and when they stop. A job holds one descriptor at most besides its
-    // share of a parent the walk has closed, so the read-ahead keeps at most 2 · maxOpen folders
-    // open beyond the walk's own.
+    // What the read-ahead of one walk may hold: jobs not yet taken or dropped, how deep below
+    // the walk's first folder they may open folders, what their listings find out, and when
+    // they stop. A job holds one descriptor at most besides its share of a parent the walk has
+    // closed, so the read-ahead keeps at most 2 · maxOpen folders open beyond the walk's own.
     struct Budget {
-        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen,
+        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen, std::size_t maxDepth,
                const RunProgress* progress)
-            : filter(filter), detail(detail), maxOpen(maxOpen), progress(progress) {}
+            : filter(filter),
+              detail(detail),
+              maxOpen(maxOpen),
+              maxDepth(maxDepth),
+              progress(progress) {}
         bool TryTake();
         void Give() { open.fetch_sub(1, std::memory_order_relaxed); }
         bool Stopping() const { return progress && progress->Cancelled(); }
@@ -59,6 +63,7 @@ public:
         const NameFilter& filter;
         const Detail detail;
         const std::size_t maxOpen;
+        const std::size_t maxDepth;
         const RunProgress* const progress;  // a listing ends early once it is cancelled
         std::atomic<std::size_t> open = 0;
     };
@@ -69,10 +74,12 @@ public:
     ListingPool(const ListingPool&) = delete;
     ListingPool& operator=(const ListingPool&) = delete;
 
-    // Queues the opening and listing of the folder `name` in `parent`, which the job holds
-    // until it has opened it, if `budget` has room; else null. The budget must stay alive until
-    // the job is taken or abandoned.
-    std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, Budget& budget);
+    // Queues the opening and listing of the folder `name` in `parent`, `depth` levels below the
+    // walk's first folder, which the job holds until it has opened it, if `budget` has room
+    // and allows that depth; else null. The budget must stay alive until the job is taken or
+    // abandoned.
+    std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
+                                Budget& budget);
     // The job's folder and listing: run here if no thread has started it, else waited for.
     // The caller owns the folder from now on, and the jobs of its subfolders (Job::Children).
     ListedFolder& Take(Job& job);
@@ -99,10 +106,15 @@ private:
 
 class ListingPool::Job {
 public:
-    Job(SharedFolder parent, std::string name, Budget& budget)
-        : parentId(parent->id), name(std::move(name)), budget(budget), parent_(std::move(parent)) {}
+    Job(SharedFolder parent, std::string name, std::size_t depth, Budget& budget)
+        : parentId(parent->id),
+          name(std::move(name)),
+          depth(depth),
+          budget(budget),
+          parent_(std::move(parent)) {}
     const FolderId parentId;  // the folder `name` was opened in
     const std::string name;
+    const std::size_t depth;
     Budget& budget;
 
     // Once taken: the folder and its listing, as Take gave them.

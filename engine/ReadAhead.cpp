@@ -7,8 +7,8 @@
 namespace parvex {
 
 ReadAhead::ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
-                     std::size_t maxOpen, const RunProgress* progress)
-    : pool_(pool), budget_(filter, detail, maxOpen, progress) {}
+                     std::size_t maxOpen, std::size_t maxDepth, const RunProgress* progress)
+    : pool_(pool), budget_(filter, detail, maxOpen, maxDepth, progress) {}
 
 // Jobs that opened folders inside others are dropped deepest first; the budget they answer to
 // lives until the last of them is done.
@@ -62,7 +62,7 @@ void ReadAhead::Listed(const FolderListing& listing, const DescentPath& path) {
 // Spends what the budget has on the subfolders the walk will enter soonest: those of the
 // deepest folder first. A level the path has closed waits until the walk climbs back to it.
 void ReadAhead::TopUp(const DescentPath& path) {
-    for (std::size_t depth = levels_.size(); depth-- > 0;) {
+    for (std::size_t depth = std::min(levels_.size(), budget_.maxDepth); depth-- > 0;) {
         Level& level = levels_[depth];
         if (level.pending.empty()) {
             continue;
@@ -76,7 +76,7 @@ void ReadAhead::TopUp(const DescentPath& path) {
             // Room first: a job submitted and not recorded would never be dropped.
             auto& [at, job] = level.jobs.emplace_back(position, nullptr);
             try {
-                job = pool_.Submit(parent, name, budget_);
+                job = pool_.Submit(parent, name, depth + 1, budget_);
             } catch (...) {
                 level.jobs.pop_back();
                 throw;

@@ -23,8 +23,12 @@ public:
     using Job = ListingPool::Job;
 
     // `maxOpen`: jobs at most, each holding a descriptor or a share of a closed parent.
+    // `maxDepth`: how deep below the path's first folder. Below the depth where the path
+    // closes its shallowest folders to stay in its limit, a tree is mostly one folder inside
+    // the next (a deep chain): the walk needs each folder the moment it is listed, and a
+    // hand-over between threads for every folder costs more than the listing it saves.
     ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail, std::size_t maxOpen,
-              const RunProgress* progress);
+              std::size_t maxDepth, const RunProgress* progress);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;

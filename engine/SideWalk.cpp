@@ -127,7 +127,7 @@ void SideWalk::ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail deta
     }
     pathLimit_ -= 2 * readAhead;
     path_.Restrict(pathLimit_);
-    ahead_.emplace(pool, filter_, detail, readAhead, progress_);
+    ahead_.emplace(pool, filter_, detail, readAhead, pathLimit_ - 1, progress_);
     ahead_->Entered(nullptr);  // the root
 }
 
