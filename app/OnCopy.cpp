@@ -4,6 +4,8 @@
 
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
+#include <cerrno>
 #include <unordered_set>
 
 #include "app/DifferenceRecord.h"
@@ -82,7 +84,16 @@ void CParvexDlg::OnCopyFinished() {
             m_resultsList.DeleteItem(row);
         }
     }
-    NoteEnd(!copy->Progress().Cancelled());
+    // A Stop that came when every row was done already did not stop it: an Esc that follows
+    // is as late as the Stop was.
+    const bool cutShort =
+        std::ranges::any_of(rows,
+                            [](const RowCopy& row) { return row.outcome.error == ECANCELED; }) ||
+        (copy->Progress().Cancelled() &&
+         std::ranges::any_of(rows, [](const RowCopy& row) { return !row.attempted; }) &&
+         std::ranges::none_of(
+             rows, [](const RowCopy& row) { return row.outcome.failedRoot != CopyRoot::None; }));
+    NoteEnd(!cutShort);
     SetCopying(false);  // after the rows went, so the buttons follow what is still selected
     std::string message = copy->Error().isEmpty() ? DescribeCopies(rows) : std::string();
     if (!m_copyRefusals.empty()) {
