@@ -182,10 +182,14 @@ int PublishNew(int folder, const char* temporary, const char* name) {
     if (!NoSuchOperation(errno) && errno != EMLINK) {
         return errno;
     }
-    const Descriptor claim(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     struct stat claimed;
-    if (!claim || fstat(claim.get(), &claimed) != 0) {
-        return NameRefusal(folder, errno);
+    {
+        // Closed before the claim is renamed over or removed: FUSE keeps a file that goes
+        // while it is open under a hidden name (".fuse_hidden...") until it is closed.
+        const Descriptor claim(openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!claim || fstat(claim.get(), &claimed) != 0) {
+            return NameRefusal(folder, errno);
+        }
     }
     // Another writer may have put a file at the name since: only our own empty claim is
     // renamed over or removed.
@@ -444,6 +448,10 @@ int CopyNamed(int sourceFolder, const char* sourceName, int destinationFolder,
     }
     if (error != 0) {
         error = SpaceRefusal(destinationFolder, error, 0);
+        // Closed first: FUSE keeps a file removed while it is open under a hidden name.
+        if (out) {
+            close(out.Release());
+        }
         unlinkat(destinationFolder, temporary.c_str(), 0);
     }
     return error;
