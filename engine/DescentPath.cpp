@@ -39,28 +39,30 @@ int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& o
     return fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
 }
 
-// Opens the folder of `level`, which has none open yet, and holds it there.
-int DescentPath::OpenLevel(std::size_t level, const OpenFolder* parent) {
+// Opens `name` in the deepest folder (the root itself, or a child of the outer path's deepest
+// folder, when this path has none yet) and holds it as the new deepest level.
+int DescentPath::Push(std::string name, bool throughLink) {
+    const OpenFolder* parent = !levels_.empty() ? levels_.back().folder.get()
+                               : outer_         ? outer_->levels_.back().folder.get()
+                                                : nullptr;
     OpenFolder opened;
-    if (const int error = Open(level, parent, opened)) {
+    if (const int error = parent ? fileSystem_.OpenChild(*parent, name, opened, links_)
+                                 : fileSystem_.OpenRoot(root_, opened)) {
         return error;
     }
-    levels_[level].id = opened.id;
-    levels_[level].folder = SharedFolder(fileSystem_, opened);
-    ++open_;
+    Hold(std::move(name), SharedFolder(fileSystem_, opened), throughLink);
     return 0;
 }
 
+void DescentPath::Hold(std::string name, SharedFolder folder, bool throughLink) {
+    const FolderId id = folder->id;
+    levels_.push_back({std::move(name), id, std::move(folder), throughLink});
+    ++open_;
+}
+
 int DescentPath::Start() {
-    levels_.emplace_back();
-    try {
-        if (const int error = OpenLevel(0, nullptr)) {
-            levels_.pop_back();
-            return error;
-        }
-    } catch (...) {
-        levels_.pop_back();
-        throw;
+    if (const int error = Push({}, false)) {
+        return error;
     }
     onPath_.insert(TopId());
     return 0;
@@ -71,15 +73,8 @@ DescentPath::Refusal DescentPath::StartBelow(std::string_view name, bool through
     if (opened) {
         return Adopt(name, std::move(opened), throughLink);
     }
-    levels_.push_back({std::string(name), {}, {}, throughLink});
-    try {
-        if (const int error = OpenLevel(0, nullptr)) {
-            levels_.pop_back();
-            return {error};
-        }
-    } catch (...) {
-        levels_.pop_back();
-        throw;
+    if (const int error = Push(std::string(name), throughLink)) {
+        return {error};
     }
     return Admit(throughLink);
 }
@@ -88,26 +83,16 @@ DescentPath::Refusal DescentPath::Enter(std::string_view name, bool throughLink)
     if (const int error = Reopen(levels_.size() - 1)) {
         return {error};
     }
-    levels_.push_back({std::string(name), {}, {}, throughLink});
     Limit(1);  // room for the child before it is opened
-    try {
-        if (const int error =
-                OpenLevel(levels_.size() - 1, levels_[levels_.size() - 2].folder.get())) {
-            levels_.pop_back();
-            return {error};
-        }
-    } catch (...) {
-        levels_.pop_back();
-        throw;
+    if (const int error = Push(std::string(name), throughLink)) {
+        return {error};
     }
     return Admit(throughLink);
 }
 
 DescentPath::Refusal DescentPath::Adopt(std::string_view name, SharedFolder opened,
                                         bool throughLink) {
-    const FolderId id = opened->id;
-    levels_.push_back({std::string(name), id, std::move(opened), throughLink});
-    ++open_;
+    Hold(std::string(name), std::move(opened), throughLink);
     return Admit(throughLink);
 }
 

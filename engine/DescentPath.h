@@ -86,7 +86,8 @@ private:
     };
 
     int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
-    int OpenLevel(std::size_t level, const OpenFolder* parent);
+    int Push(std::string name, bool throughLink);
+    void Hold(std::string name, SharedFolder folder, bool throughLink);
     Refusal Admit(bool throughLink);
     int Reopen(std::size_t depth);
     void Close(Level& level);
