@@ -1,15 +1,20 @@
 // Times "START" in the main dialog, headless, against the engine alone on the same trees:
-// filling the results list must not dominate the run.
+// filling the results list must not dominate the run. Also tells what the filled list costs
+// in resident memory, as a user's process monitor shows it.
 //
 //   QT_QPA_PLATFORM=offscreen parvex-start-bench PRIMARY SECONDARY [RUNS]
 
 #include <malloc.h>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +27,33 @@
 
 using parvex::bench::Median;
 using parvex::bench::Seconds;
+
+namespace {
+
+// The process's resident set in bytes, VmRSS of /proc/self/status: what `top` shows.
+std::size_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoull(line.substr(6)) * 1024;  // given in kB
+        }
+    }
+    return 0;
+}
+
+// One START in the dialog, until its rows are shown and painted.
+void RunStart(parvex::CParvexDlg& dlg, const std::string& primary, const std::string& secondary) {
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->setText(QString::fromStdString(primary));
+    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))
+        ->setText(QString::fromStdString(secondary));
+    dlg.OnStart();
+    while (dlg.Running()) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QApplication::processEvents();  // the list lays itself out and paints
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -91,31 +123,45 @@ int main(int argc, char** argv) {
     parvex::CParvexDlg dlg;
     dlg.Create();
     dlg.show();
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->setText(QString::fromStdString(primary));
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))
-        ->setText(QString::fromStdString(secondary));
+    // Resident memory of the filled list: after a run of two empty folders (the window, its
+    // thread and Qt's caches in place; freed heap handed back with malloc_trim, so that the
+    // engine runs above leave nothing behind in the baseline), and after the first run of
+    // these trees with its rows still in the list (not trimmed: what a user sees).
+    const QTemporaryDir empty;
+    QDir(empty.path()).mkdir("a");
+    QDir(empty.path()).mkdir("b");
+    RunStart(dlg, (empty.path() + "/a").toStdString(), (empty.path() + "/b").toStdString());
+    malloc_trim(0);
+    const std::size_t emptyResident = ResidentBytes();
+    RunStart(dlg, primary, secondary);
+    const std::size_t filledResident = ResidentBytes();
+    const int filledRows = dlg.m_resultsList.GetItemCount();
+
     // What the rows hold: heap in use with the list filled, less with it empty (the run's
     // own result is gone by then).
     std::size_t rowBytes = 0;
     for (int run = 0; run < runs; ++run) {
         dlg.m_resultsList.DeleteAllItems();
-        const std::size_t empty = mallinfo2().uordblks;
-        start.push_back(Seconds([&] {
-            dlg.OnStart();
-            while (dlg.Running()) {
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            }
-            QApplication::processEvents();  // the list lays itself out and paints
-        }));
-        rowBytes = mallinfo2().uordblks - empty;
+        const std::size_t emptyHeap = mallinfo2().uordblks;
+        start.push_back(Seconds([&] { RunStart(dlg, primary, secondary); }));
+        rowBytes = mallinfo2().uordblks - emptyHeap;
     }
+    const std::size_t lastResident = ResidentBytes();
     const double e = Median(engine), w = Median(watched), s = Median(start);
+    const int rows = std::max(1, dlg.m_resultsList.GetItemCount());
+    const auto perRow = [&](std::size_t bytes, std::size_t base, int count) {
+        return (static_cast<double>(bytes) - static_cast<double>(base)) / std::max(1, count);
+    };
     std::printf(
         "pairs %zu, rows %d\nengine %.3f s, with progress %.3f s (%+.1f %%), "
-        "START to filled list %.3f s, ratio %.2f\nslowest stop: %.1f ms after it was asked\n"
-        "rows: %zu bytes of heap, %.1f a row\n",
+        "START to filled list %.3f s, ratio %.3f\nslowest stop: %.1f ms after it was asked\n"
+        "rows: %zu bytes of heap, %.1f a row\n"
+        "resident: %.1f MiB after an empty run (trimmed), %.1f MiB with the first fill, "
+        "%.1f B a row; %.1f MiB after %d more fills, %.1f B a row\n",
         pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e,
-        1000 * slowestStop, rowBytes,
-        static_cast<double>(rowBytes) / std::max(1, dlg.m_resultsList.GetItemCount()));
+        1000 * slowestStop, rowBytes, static_cast<double>(rowBytes) / rows,
+        emptyResident / 1048576.0, filledResident / 1048576.0,
+        perRow(filledResident, emptyResident, filledRows), lastResident / 1048576.0, runs,
+        perRow(lastResident, emptyResident, rows));
     return 0;
 }
