@@ -17,17 +17,26 @@ ComparisonRun::ComparisonRun(FileSystem& fileSystem, std::string primaryRoot,
             try {
                 outcome_.primaryRootId = IdentifyFolder(fileSystem, primaryRoot_);
                 outcome_.secondaryRootId = IdentifyFolder(fileSystem, secondaryRoot_);
-                outcome_.result = CompareFolders(
-                    primaryRoot_, secondaryRoot_, ignoreList,
+                // Each difference goes straight into the list's rows as it is found: no list
+                // of differences is kept beside them, and the window takes them in one piece.
+                ComparisonResult counts;
+                CompareFolders(
+                    counts, primaryRoot_, secondaryRoot_, ignoreList,
                     [this](const ListingFailure& failure) { outcome_.failures.push_back(failure); },
+                    [this](const Difference& difference) { outcome_.rows.Add(difference); },
                     fileSystem, runOptions);
+                outcome_.primaryFileCount = counts.primaryFileCount;
+                outcome_.secondaryFileCount = counts.secondaryFileCount;
                 outcome_.end = Outcome::End::Compared;
             } catch (const ComparisonCancelled&) {
-                outcome_ = {Outcome::End::Stopped, {}, {}, {}};
+                outcome_ = {};
+                outcome_.end = Outcome::End::Stopped;
             } catch (const std::bad_alloc&) {
-                outcome_ = {Outcome::End::Failed, {}, {}, tr("Out of memory.")};
+                outcome_ = {};
+                outcome_.error = tr("Out of memory.");
             } catch (const std::exception& failure) {
-                outcome_ = {Outcome::End::Failed, {}, {}, QString::fromLocal8Bit(failure.what())};
+                outcome_ = {};
+                outcome_.error = QString::fromLocal8Bit(failure.what());
             }
             // Queued to the window's thread; dropped if the run is gone by then.
             QMetaObject::invokeMethod(this, &ComparisonRun::Finished, Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DifferenceRows.h"
 #include "engine/Compare.h"
 #include "engine/RunProgress.h"
 
@@ -21,7 +22,8 @@ class ComparisonRun final : public QObject {
 public:
     struct Outcome {
         enum class End { Compared, Stopped, Failed } end = End::Failed;
-        ComparisonResult result;
+        DifferenceRows rows;  // the differences, in reporting order, as the list keeps them
+        FileCount primaryFileCount = 0, secondaryFileCount = 0;
         std::vector<ListingFailure> failures;  // Primary first, as the engine delivers them
         QString error;                         // Failed only
         // The roots as the run found them as it began, where they could be opened.

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <unordered_set>
 
-#include "app/DifferenceRecord.h"
+#include "app/DifferenceRows.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
@@ -25,17 +25,17 @@ void CParvexDlg::OnCopy() {
         }
         return;
     }
+    const auto* differences = dynamic_cast<const DifferenceRows*>(m_resultsList.GetItemRecords());
     std::vector<RowCopy> rows;
-    std::vector<const ListRecord*> records;
+    std::vector<long long> records;
     std::string refusals;
     for (int item = m_resultsList.GetNextItem(-1, LVNI_SELECTED); item != -1;
          item = m_resultsList.GetNextItem(item, LVNI_SELECTED)) {
-        const ListRecord* record = m_resultsList.GetItemRecord(item);
-        const auto* difference = dynamic_cast<const DifferenceRecord*>(record);
-        if (!difference) {
+        const long long record = m_resultsList.GetItemRecord(item);
+        if (!differences || record < 0) {
             continue;
         }
-        const Difference row = difference->Get();
+        const Difference row = differences->Get(static_cast<std::size_t>(record));
         // The roots the row's run compared, whatever the edit boxes hold now.
         if (const std::string refusal = RefuseCopy(row, m_rowsPrimaryRoot, m_rowsSecondaryRoot);
             !refusal.empty()) {
@@ -72,7 +72,7 @@ void CParvexDlg::OnCopyFinished() {
     const std::unique_ptr<CopyRun> copy = std::move(m_copy);
     const std::vector<RowCopy>& rows = copy->Rows();
     // The rows that arrived go, wherever they are now; the others stay, still selected.
-    std::unordered_set<const ListRecord*> arrived;
+    std::unordered_set<long long> arrived;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].Arrived()) {
             arrived.insert(m_copyRecords[i]);

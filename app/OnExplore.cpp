@@ -1,6 +1,6 @@
 // "Explore", row activation, and the enabling of "Copy" and "Explore" with the selection.
 
-#include "app/DifferenceRecord.h"
+#include "app/DifferenceRows.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
@@ -13,14 +13,16 @@ void CParvexDlg::OnExplore() {
     if (item == -1) {
         return;
     }
-    const auto* record = dynamic_cast<const DifferenceRecord*>(m_resultsList.GetItemRecord(item));
-    if (!record) {
+    const auto* differences = dynamic_cast<const DifferenceRows*>(m_resultsList.GetItemRecords());
+    const long long record = m_resultsList.GetItemRecord(item);
+    if (!differences || record < 0) {
         return;
     }
     // The roots the row's run compared, whatever the edit boxes hold now.
     std::vector<std::string> failed;
     for (const std::string& folder :
-         ExploreFolders(record->Get(), m_rowsPrimaryRoot, m_rowsSecondaryRoot)) {
+         ExploreFolders(differences->Get(static_cast<std::size_t>(record)), m_rowsPrimaryRoot,
+                        m_rowsSecondaryRoot)) {
         if (!m_shell->Explore(folder)) {
             failed.push_back(folder);
         }

@@ -6,14 +6,12 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <system_error>
 
-#include "app/DifferenceRecord.h"
+#include "app/DifferenceRows.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "engine/RootNesting.h"
@@ -145,9 +143,9 @@ void CParvexDlg::OnRunFinished() {
     ListView* view = m_resultsList.GetView();
     switch (outcome.end) {
         case ComparisonRun::Outcome::End::Compared:
-            ShowOutcome(outcome, run->PrimaryRoot(), run->SecondaryRoot());
             m_rowsPrimaryId = outcome.primaryRootId;
             m_rowsSecondaryId = outcome.secondaryRootId;
+            ShowOutcome(std::move(outcome), run->PrimaryRoot(), run->SecondaryRoot());
             break;
         case ComparisonRun::Outcome::End::Stopped:
             SetCaptions("On Primary", "On Secondary");
@@ -161,26 +159,20 @@ void CParvexDlg::OnRunFinished() {
     }
 }
 
-void CParvexDlg::ShowOutcome(const ComparisonRun::Outcome& outcome, std::string primaryRoot,
+void CParvexDlg::ShowOutcome(ComparisonRun::Outcome outcome, std::string primaryRoot,
                              std::string secondaryRoot) {
     m_rowsPrimaryRoot = std::move(primaryRoot);
     m_rowsSecondaryRoot = std::move(secondaryRoot);
     m_resultsList.DeleteAllItems();
-    const ComparisonResult& result = outcome.result;
     // A finished run that found nothing says so: an empty list alone looks like no run.
-    m_resultsList.GetView()->SetEmptyText(result.differences.empty() ? tr("No differences")
-                                                                     : QString());
+    m_resultsList.GetView()->SetEmptyText(outcome.rows.Count() == 0 ? tr("No differences")
+                                                                    : QString());
     // The captions count with "%d".
     SetCaptions(
-        QString::asprintf("On Primary (%d files)", static_cast<int>(result.primaryFileCount)),
-        QString::asprintf("On Secondary (%d files)", static_cast<int>(result.secondaryFileCount)));
-    m_resultsList.SetItemCount(static_cast<int>(
-        std::min<std::size_t>(result.differences.size(), std::numeric_limits<int>::max())));
-    int row = 0;
-    for (const Difference& difference : result.differences) {
-        m_resultsList.InsertItem(row++, std::make_unique<DifferenceRecord>(difference),
-                                 SideOf(difference));
-    }
+        QString::asprintf("On Primary (%d files)", static_cast<int>(outcome.primaryFileCount)),
+        QString::asprintf("On Secondary (%d files)", static_cast<int>(outcome.secondaryFileCount)));
+    // The rows as the run made them, in one piece: the list asks them for what it draws.
+    m_resultsList.SetItemRecords(std::make_unique<DifferenceRows>(std::move(outcome.rows)));
     // The window says what failed; standard output keeps the trace, one line a folder.
     for (const ListingFailure& failure : outcome.failures) {
         std::printf("parvex: %s\n", DescribeFailure(failure).c_str());

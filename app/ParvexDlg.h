@@ -45,7 +45,7 @@ public:
     // Fills the list with a run's differences, captions with its counts, and says what could
     // not be read. The rows belong to that run: Copy and Explore act between the roots given,
     // which it compared, whatever the edit boxes hold later.
-    void ShowOutcome(const ComparisonRun::Outcome& outcome, std::string primaryRoot,
+    void ShowOutcome(ComparisonRun::Outcome outcome, std::string primaryRoot,
                      std::string secondaryRoot);
 
     // Handlers, reached through the message map.
@@ -93,8 +93,9 @@ private:
 
     std::unique_ptr<ComparisonRun> m_run;  // the START in progress, if any
     std::unique_ptr<CopyRun> m_copy;       // the Copy in progress, if any
-    // Non-owning: the rows being copied, in the order of the copy's rows.
-    std::vector<const ListRecord*> m_copyRecords;
+    // The rows being copied, in the order of the copy's rows, as indices of the list's records
+    // (which stay while a copy runs: START waits for it).
+    std::vector<long long> m_copyRecords;
     std::string m_copyRefusals;  // selected rows Copy refused, told with its outcome
     std::optional<CWaitCursor> m_runCursor;
     QTimer m_progressTimer;

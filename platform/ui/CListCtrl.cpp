@@ -55,12 +55,16 @@ LPARAM CListCtrl::GetItemData(int nItem) const {
     return m_view->Model().Data(nItem);
 }
 
-int CListCtrl::InsertItem(int nItem, std::unique_ptr<const ListRecord> record, LPARAM lParam) {
-    return m_view->Model().InsertRow(nItem, std::move(record), lParam);
+void CListCtrl::SetItemRecords(std::unique_ptr<const ListRecords> records) {
+    m_view->Model().SetRecords(std::move(records));
 }
 
-const ListRecord* CListCtrl::GetItemRecord(int nItem) const {
-    return m_view->Model().Record(nItem);
+const ListRecords* CListCtrl::GetItemRecords() const {
+    return m_view->Model().Records();
+}
+
+long long CListCtrl::GetItemRecord(int nItem) const {
+    return m_view->Model().RecordIndex(nItem);
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {

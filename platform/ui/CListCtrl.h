@@ -24,10 +24,14 @@ public:
     // item data (sub-item 0 only).
     BOOL SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam);
     LPARAM GetItemData(int nItem) const;
-    // A row that keeps what it stands for (its texts are made from it when drawn), with its
-    // item data; actions read the record, never the texts.
-    int InsertItem(int nItem, std::unique_ptr<const ListRecord> record, LPARAM lParam);
-    const ListRecord* GetItemRecord(int nItem) const;
+    // Every row replaced by one row for each of `records`, in their order, as a list that asks
+    // its owner for what it draws: texts and item data come from the records when needed, and
+    // actions read the records, never the texts.
+    void SetItemRecords(std::unique_ptr<const ListRecords> records);
+    // The records given to SetItemRecords, or null.
+    const ListRecords* GetItemRecords() const;
+    // The index among GetItemRecords() of the record row nItem shows, or -1 for a row of texts.
+    long long GetItemRecord(int nItem) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
 
     // With LVNI_SELECTED: the first selected row after nItem (-1 starts before row 0).

@@ -1,5 +1,9 @@
 #include "platform/ui/ListModel.h"
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 namespace parvex {
 
 int ListModel::rowCount(const QModelIndex& parent) const {
@@ -34,9 +38,9 @@ int ListModel::InsertColumn(int column, const QString& heading) {
     column = std::clamp(column, 0, Columns());
     beginInsertColumns({}, column, column);
     headings_.insert(headings_.begin() + column, heading);
-    for (Row& row : rows_) {
-        if (row.cells && column < static_cast<int>(row.cells->size())) {
-            row.cells->insert(row.cells->begin() + column, QString());
+    for (OwnRow& row : own_) {
+        if (column < static_cast<int>(row.cells.size())) {
+            row.cells.insert(row.cells.begin() + column, QString());
         }
     }
     endInsertColumns();
@@ -49,13 +53,32 @@ bool ListModel::RemoveColumn(int column) {
     }
     beginRemoveColumns({}, column, column);
     headings_.erase(headings_.begin() + column);
-    for (Row& row : rows_) {
-        if (row.cells && column < static_cast<int>(row.cells->size())) {
-            row.cells->erase(row.cells->begin() + column);
+    for (OwnRow& row : own_) {
+        if (column < static_cast<int>(row.cells.size())) {
+            row.cells.erase(row.cells.begin() + column);
         }
     }
     endRemoveColumns();
     return true;
+}
+
+std::uint32_t ListModel::AddOwnRow(OwnRow row) {
+    if (!freeOwn_.empty()) {
+        const std::uint32_t key = freeOwn_.back();
+        own_[key] = std::move(row);
+        freeOwn_.pop_back();
+        return key;
+    }
+    own_.push_back(std::move(row));
+    return static_cast<std::uint32_t>(own_.size() - 1);
+}
+
+ListModel::OwnRow* ListModel::Own(int row) {
+    return (rows_[row] & kOwnRow) ? &own_[rows_[row] & ~kOwnRow] : nullptr;
+}
+
+const ListModel::OwnRow* ListModel::Own(int row) const {
+    return (rows_[row] & kOwnRow) ? &own_[rows_[row] & ~kOwnRow] : nullptr;
 }
 
 int ListModel::InsertRow(int row, const QString& text) {
@@ -63,19 +86,9 @@ int ListModel::InsertRow(int row, const QString& text) {
         return -1;
     }
     row = std::min(row, Rows());
+    const std::uint32_t key = AddOwnRow({0, -1, std::vector<QString>(1, text)});
     beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{0, {}, std::make_unique<std::vector<QString>>(1, text)});
-    endInsertRows();
-    return row;
-}
-
-int ListModel::InsertRow(int row, std::unique_ptr<const ListRecord> record, LPARAM data) {
-    if (row < 0 || !record) {
-        return -1;
-    }
-    row = std::min(row, Rows());
-    beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{data, std::move(record), {}});
+    rows_.insert(rows_.begin() + row, kOwnRow | key);
     endInsertRows();
     return row;
 }
@@ -85,9 +98,26 @@ bool ListModel::RemoveRow(int row) {
         return false;
     }
     beginRemoveRows({}, row, row);
+    if (OwnRow* own = Own(row)) {
+        *own = {};
+        freeOwn_.push_back(rows_[row] & ~kOwnRow);
+    }
     rows_.erase(rows_.begin() + row);
     endRemoveRows();
     return true;
+}
+
+void ListModel::SetRecords(std::unique_ptr<const ListRecords> records) {
+    beginResetModel();
+    own_.clear();
+    freeOwn_.clear();
+    // A row is an int to the view, and the top bit of an entry marks an own row.
+    const std::size_t count =
+        records ? std::min<std::size_t>(records->Count(), std::numeric_limits<int>::max()) : 0;
+    rows_ = std::vector<std::uint32_t>(count);
+    std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
+    records_ = std::move(records);
+    endResetModel();
 }
 
 void ListModel::Reserve(int rows) {
@@ -96,20 +126,25 @@ void ListModel::Reserve(int rows) {
 
 void ListModel::Clear() {
     beginResetModel();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    rows_ = {};
+    own_ = {};
+    freeOwn_ = {};
+    records_.reset();
     endResetModel();
 }
 
 bool ListModel::SetText(int row, int column, const QString& text) {
-    if (row < 0 || row >= Rows() || column < 0 || column >= Columns() || rows_[row].record) {
+    if (row < 0 || row >= Rows() || column < 0 || column >= Columns()) {
+        return false;
+    }
+    OwnRow* own = Own(row);
+    if (!own || own->record >= 0) {
         return false;  // a record's row takes its texts from the record
     }
-    std::vector<QString>& cells = *rows_[row].cells;
-    if (column >= static_cast<int>(cells.size())) {
-        cells.resize(column + 1);
+    if (column >= static_cast<int>(own->cells.size())) {
+        own->cells.resize(column + 1);
     }
-    cells[column] = text;
+    own->cells[column] = text;
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     return true;
@@ -119,27 +154,40 @@ QString ListModel::Text(int row, int column) const {
     if (row < 0 || row >= Rows() || column < 0) {
         return {};
     }
-    if (const ListRecord* record = rows_[row].record.get()) {
-        return column < Columns() ? record->Text(column) : QString();
+    const OwnRow* own = Own(row);
+    if (const long long record = own ? own->record : rows_[row]; record >= 0) {
+        return column < Columns() ? records_->Text(static_cast<std::size_t>(record), column)
+                                  : QString();
     }
-    const std::vector<QString>& cells = *rows_[row].cells;
-    return column < static_cast<int>(cells.size()) ? cells[column] : QString();
+    return column < static_cast<int>(own->cells.size()) ? own->cells[column] : QString();
 }
 
 bool ListModel::SetData(int row, LPARAM value) {
     if (row < 0 || row >= Rows()) {
         return false;
     }
-    rows_[row].data = value;
+    if (OwnRow* own = Own(row)) {
+        own->data = value;
+    } else {
+        rows_[row] = kOwnRow | AddOwnRow({value, rows_[row], {}});
+    }
     return true;
 }
 
 LPARAM ListModel::Data(int row) const {
-    return row >= 0 && row < Rows() ? rows_[row].data : 0;
+    if (row < 0 || row >= Rows()) {
+        return 0;
+    }
+    const OwnRow* own = Own(row);
+    return own ? own->data : records_->Data(rows_[row]);
 }
 
-const ListRecord* ListModel::Record(int row) const {
-    return row >= 0 && row < Rows() ? rows_[row].record.get() : nullptr;
+long long ListModel::RecordIndex(int row) const {
+    if (row < 0 || row >= Rows()) {
+        return -1;
+    }
+    const OwnRow* own = Own(row);
+    return own ? own->record : rows_[row];
 }
 
 }  // namespace parvex

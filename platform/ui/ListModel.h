@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,17 +9,19 @@
 
 namespace parvex {
 
-// What a row stands for, kept in place of its texts: the texts are made only when drawn or
-// asked for, so a million rows cost their records and no strings, and actions read the
-// record itself, never text made for people.
-class ListRecord {
+// Rows kept in bulk by what they stand for, in place of their texts: the texts are made only
+// when drawn or asked for, so a million rows cost what their owner stores and no strings, and
+// actions read the rows themselves, never text made for people.
+class ListRecords {
 public:
-    virtual ~ListRecord() = default;
-    virtual QString Text(int column) const = 0;
+    virtual ~ListRecords() = default;
+    virtual std::size_t Count() const = 0;
+    virtual QString Text(std::size_t record, int column) const = 0;
+    virtual LPARAM Data(std::size_t record) const = 0;
 };
 
-// The rows of a report list: cell texts, or a record, plus one item-data value per row, in a
-// flat vector.
+// The rows of a report list: the records of one ListRecords, each row naming its record by
+// index, and rows of cell texts inserted one by one; each row with an item-data value.
 class ListModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -32,8 +35,9 @@ public:
     int InsertColumn(int column, const QString& heading);
     bool RemoveColumn(int column);
     int InsertRow(int row, const QString& text);
-    int InsertRow(int row, std::unique_ptr<const ListRecord> record, LPARAM data);
     bool RemoveRow(int row);
+    // Every row replaced by one row for each of `records`, in their order, in one reset.
+    void SetRecords(std::unique_ptr<const ListRecords> records);
     // Room for `rows` rows in all, so that filling a long list does not leave spare capacity.
     void Reserve(int rows);
     void Clear();
@@ -42,22 +46,35 @@ public:
     QString Text(int row, int column) const;
     bool SetData(int row, LPARAM value);
     LPARAM Data(int row) const;
-    // The row's record, or null for a row of texts.
-    const ListRecord* Record(int row) const;
+    // The records given to SetRecords, or null.
+    const ListRecords* Records() const { return records_.get(); }
+    // The index among Records() of the record `row` shows, or -1 for a row of texts.
+    long long RecordIndex(int row) const;
     int Rows() const { return static_cast<int>(rows_.size()); }
     int Columns() const { return static_cast<int>(headings_.size()); }
 
 private:
-    struct Row {
+    // A row that is more than its record's index: a row of texts, or a record's row whose
+    // item data was set.
+    struct OwnRow {
         LPARAM data = 0;
-        std::unique_ptr<const ListRecord> record;  // when set, it gives the texts
-        // Otherwise the texts, as many as have been set; missing cells are empty. Behind a
-        // pointer, so that a row of a record costs three words in the vector.
-        std::unique_ptr<std::vector<QString>> cells;
+        long long record = -1;  // when set, it gives the texts
+        // Otherwise the texts, as many as have been set; missing cells are empty.
+        std::vector<QString> cells;
     };
+    // A row's entry with this bit holds an index into own_; without it, a record's index.
+    static constexpr std::uint32_t kOwnRow = 0x80000000u;
+
+    std::uint32_t AddOwnRow(OwnRow row);
+    OwnRow* Own(int row);
+    const OwnRow* Own(int row) const;
 
     std::vector<QString> headings_;
-    std::vector<Row> rows_;
+    std::unique_ptr<const ListRecords> records_;
+    // Four bytes a row, so that a million records' rows cost little beside the records.
+    std::vector<std::uint32_t> rows_;
+    std::vector<OwnRow> own_;
+    std::vector<std::uint32_t> freeOwn_;  // entries of own_ that no row uses
 };
 
 }  // namespace parvex

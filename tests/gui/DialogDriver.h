@@ -71,9 +71,9 @@ public:
                   const std::vector<std::pair<std::string, Side>>& paths) {
         ComparisonRun::Outcome outcome;
         for (const auto& [path, side] : paths) {
-            outcome.result.differences.push_back({side, DifferenceKind::MissingFile, 0, path});
+            outcome.rows.Add({side, DifferenceKind::MissingFile, 0, path});
         }
-        dlg.ShowOutcome(outcome, primaryRoot, secondaryRoot);
+        dlg.ShowOutcome(std::move(outcome), primaryRoot, secondaryRoot);
     }
     void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
     void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }

@@ -97,10 +97,9 @@ private slots:
         ComparisonRun::Outcome outcome;
         outcome.end = ComparisonRun::Outcome::End::Compared;
         for (const char* path : {"photo.jpg", "since.jpg"}) {
-            outcome.result.differences.push_back(
-                {Side::Primary, DifferenceKind::ContentDiffers, 0, path, 7, 7});
+            outcome.rows.Add({Side::Primary, DifferenceKind::ContentDiffers, 0, path, 7, 7});
         }
-        d.dlg.ShowOutcome(outcome, t / "p", t / "s");
+        d.dlg.ShowOutcome(std::move(outcome), t / "p", t / "s");
         QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 1), QString("!! Exists, different content"));
         QCOMPARE(d.dlg.m_resultsList.GetItemData(0), LPARAM{kPrimarySide});
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/DifferenceRecord.h"
+#include "app/DifferenceRows.h"
 #include "engine/Compare.h"
 #include "res/resource.h"
 #include "tests/gui/DialogDriver.h"
@@ -92,11 +92,12 @@ private slots:
             "/p", "/s", {"Thumbs.db"}, [&](const ListingFailure& f) { failures.push_back(f); },
             trees.files);
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), static_cast<int>(engine.differences.size()));
+        const auto* rows =
+            dynamic_cast<const DifferenceRows*>(d.dlg.m_resultsList.GetItemRecords());
+        QVERIFY(rows);
         for (int row = 0; row < d.dlg.m_resultsList.GetItemCount(); ++row) {
-            const auto* record =
-                dynamic_cast<const DifferenceRecord*>(d.dlg.m_resultsList.GetItemRecord(row));
-            QVERIFY(record);
-            QCOMPARE(record->Get(), engine.differences[row]);
+            QCOMPARE(d.dlg.m_resultsList.GetItemRecord(row), static_cast<long long>(row));
+            QCOMPARE(rows->Get(row), engine.differences[row]);
         }
         QCOMPARE(d.Caption(0), QString("On Primary (121 files)"));
         QCOMPARE(StartText(d), QString("START"));
