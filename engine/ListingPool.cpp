@@ -40,17 +40,32 @@ bool ListingPool::Budget::TryTake() {
     return true;
 }
 
+namespace {
+
+// Heap order: true when `b` is needed before `a`.
+bool Later(const std::shared_ptr<ListingPool::Job>& a, const std::shared_ptr<ListingPool::Job>& b) {
+    if (a->budget.rank != b->budget.rank) {
+        return a->budget.rank < b->budget.rank;
+    }
+    return b->order < a->order;
+}
+
+}  // namespace
+
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
-                                                      std::size_t depth, Budget& budget) {
+                                                      std::size_t depth, WalkOrder order,
+                                                      Budget& budget) {
     if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
     std::shared_ptr<Job> job;
     bool wake;
     try {
-        job = std::make_shared<Job>(std::move(parent), std::move(name), depth, budget);
+        job = std::make_shared<Job>(std::move(parent), std::move(name), depth, std::move(order),
+                                    budget);
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
+        std::ranges::push_heap(queue_, Later);
         wake = idle_ > 0;
     } catch (...) {
         budget.Give();
@@ -113,9 +128,9 @@ void ListingPool::Work() {
         if (stopping_) {
             return;
         }
-        // The oldest first: the walk enters them next.
-        const std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
+        std::ranges::pop_heap(queue_, Later);
+        const std::shared_ptr<Job> job = std::move(queue_.back());
+        queue_.pop_back();
         if (job->state_ != Job::State::Queued) {
             continue;
         }
@@ -184,8 +199,10 @@ void ListingPool::ReadAheadOf(Job& job) {
         // Room first: a job submitted and not recorded would keep its folder open for good.
         auto& [position, child] = job.children_.emplace_back(entry.position, nullptr);
         try {
+            WalkOrder order = job.order;
+            order.push_back(entry.position);
             child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
-                           job.budget);
+                           std::move(order), job.budget);
         } catch (...) {
             job.children_.pop_back();
             throw;

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -50,12 +49,13 @@ public:
     // closed, so the read-ahead keeps at most 2 · maxOpen folders open beyond the walk's own.
     struct Budget {
         Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen, std::size_t maxDepth,
-               const RunProgress* progress)
+               const RunProgress* progress, std::uint64_t rank)
             : filter(filter),
               detail(detail),
               maxOpen(maxOpen),
               maxDepth(maxDepth),
-              progress(progress) {}
+              progress(progress),
+              rank(rank) {}
         bool TryTake();
         void Give() { open.fetch_sub(1, std::memory_order_relaxed); }
         bool Stopping() const { return progress && progress->Cancelled(); }
@@ -65,8 +65,18 @@ public:
         const std::size_t maxOpen;
         const std::size_t maxDepth;
         const RunProgress* const progress;  // a listing ends early once it is cancelled
+        // The jobs of a later budget run first: it belongs to a walk that the walk of an
+        // earlier one waits for (a count of a folder on one side only).
+        const std::uint64_t rank;
         std::atomic<std::size_t> open = 0;
     };
+
+    // Where a job's folder lies below the walk's first folder: the listing positions of the
+    // folders down to it. The walk enters folders in this order, so the threads take the job
+    // the walk will need soonest, not the oldest: a walk that finds its next folder not yet
+    // started lists it itself, and the thread's work ahead would be spent on folders needed
+    // much later.
+    using WalkOrder = std::vector<std::uint32_t>;
 
     // `threads`: how many list at once.
     ListingPool(FileSystem& fileSystem, std::size_t threads);
@@ -79,7 +89,9 @@ public:
     // and allows that depth; else null. The budget must stay alive until the job is taken or
     // abandoned.
     std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
-                                Budget& budget);
+                                WalkOrder order, Budget& budget);
+    // A rank for a new budget, above every earlier one.
+    std::uint64_t NextRank() { return ++ranks_; }
     // The job's folder and listing: run here if no thread has started it, else waited for.
     // The caller owns the folder from now on, and the jobs of its subfolders (Job::Children).
     ListedFolder& Take(Job& job);
@@ -98,7 +110,9 @@ private:
     FileSystem& fileSystem_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
-    std::deque<std::shared_ptr<Job>> queue_;
+    // A heap: the job the walks need soonest on top (see Sooner).
+    std::vector<std::shared_ptr<Job>> queue_;
+    std::atomic<std::uint64_t> ranks_ = 0;
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
     WorkerThreads threads_;
@@ -106,15 +120,17 @@ private:
 
 class ListingPool::Job {
 public:
-    Job(SharedFolder parent, std::string name, std::size_t depth, Budget& budget)
+    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget)
         : parentId(parent->id),
           name(std::move(name)),
           depth(depth),
+          order(std::move(order)),
           budget(budget),
           parent_(std::move(parent)) {}
     const FolderId parentId;  // the folder `name` was opened in
     const std::string name;
     const std::size_t depth;
+    const WalkOrder order;
     Budget& budget;
 
     // Once taken: the folder and its listing, as Take gave them.

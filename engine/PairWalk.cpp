@@ -112,12 +112,14 @@ PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
 
 PairWalk::~PairWalk() = default;
 
-// The Secondary side is listed ahead of the walk by a thread of its own, with sizes, while the
-// walk lists the Primary side: both cores work, and the two meet at each folder pair without
-// a hand-over. Where the file system makes requests wait (a network share, a FUSE daemon),
-// many threads read ahead on both sides instead, the folders only counted too, so that many
-// requests are in flight. Which of the two is decided from the kind of file system each root
-// lies on (FileSystem::RequestsWait), before the first listing.
+// On a local disk one thread lists both sides ahead of the walk, in the order the walk enters
+// the folders: the Secondary side with sizes, the Primary side kinds only (the walk examines
+// the Primary files that face files, and nothing else of a Primary folder needs sizes). A
+// folder the thread has not started yet the walk lists itself, so whichever of the two is
+// ahead takes the work and both cores stay busy. Where the file system makes requests wait (a
+// network share, a FUSE daemon), many threads list both sides with sizes instead, so that
+// many requests are in flight. Which of the two is decided from the kind of file system each
+// root lies on (FileSystem::RequestsWait), before the first listing.
 void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (options_.readAhead.threads == 0 || options_.readAhead.folders == 0) {
         return;
@@ -137,9 +139,7 @@ void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (wait && primary) {
         primary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, true);
     } else if (primary) {
-        // The thread has time for the folders only counted, which a tree against an empty or
-        // half-filled backup is mostly made of.
-        primary_.CountAhead(*pool_);
+        primary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Kinds, true);
     }
 }
 

@@ -8,7 +8,7 @@ namespace parvex {
 
 ReadAhead::ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
                      std::size_t maxOpen, std::size_t maxDepth, const RunProgress* progress)
-    : pool_(pool), budget_(filter, detail, maxOpen, maxDepth, progress) {}
+    : pool_(pool), budget_(filter, detail, maxOpen, maxDepth, progress, pool.NextRank()) {}
 
 // Jobs that opened folders inside others are dropped deepest first; the budget they answer to
 // lives until the last of them is done.
@@ -18,8 +18,14 @@ ReadAhead::~ReadAhead() {
     }
 }
 
-void ReadAhead::Entered(Job* job) {
+void ReadAhead::Entered(Job* job, std::uint32_t position) {
+    ListingPool::WalkOrder order;
+    if (!levels_.empty()) {
+        order = levels_.back().order;
+        order.push_back(position);
+    }
     Level& level = levels_.emplace_back();
+    level.order = std::move(order);
     if (!job) {
         return;
     }
@@ -76,7 +82,9 @@ void ReadAhead::TopUp(const DescentPath& path) {
             // Room first: a job submitted and not recorded would never be dropped.
             auto& [at, job] = level.jobs.emplace_back(position, nullptr);
             try {
-                job = pool_.Submit(parent, name, depth + 1, budget_);
+                ListingPool::WalkOrder order = level.order;
+                order.push_back(position);
+                job = pool_.Submit(parent, name, depth + 1, std::move(order), budget_);
             } catch (...) {
                 level.jobs.pop_back();
                 throw;
@@ -147,7 +155,7 @@ DescentPath::Refusal ReadAhead::Enter(DescentPath& path, std::string_view name, 
     if (!job) {
         const DescentPath::Refusal refusal = path.Enter(name, throughLink);
         if (!refusal) {
-            Entered(nullptr);
+            Entered(nullptr, position);
         }
         return refusal;
     }
@@ -158,7 +166,7 @@ DescentPath::Refusal ReadAhead::Enter(DescentPath& path, std::string_view name, 
         job.reset();
         return refusal;
     }
-    Entered(job.get());
+    Entered(job.get(), position);
     return {};
 }
 

@@ -33,9 +33,10 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // The path entered a folder, its first included: a new deepest level, with the jobs that
-    // `job` (the folder's own, when it was listed ahead) read ahead below it.
-    void Entered(Job* job);
+    // The path entered the folder at `position` of its deepest folder, or its first folder: a
+    // new deepest level, with the jobs that `job` (the folder's own, when it was listed ahead)
+    // read ahead below it.
+    void Entered(Job* job, std::uint32_t position = 0);
     // The path left its deepest folder: the jobs of the subfolders it did not enter are dropped.
     void Left();
     // The path's deepest folder was listed: its subfolders are read ahead as the budget allows,
@@ -58,6 +59,7 @@ public:
 
 private:
     struct Level {
+        ListingPool::WalkOrder order;  // of the level's folder
         std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> jobs;
         std::vector<std::pair<std::uint32_t, std::string>> pending;
     };

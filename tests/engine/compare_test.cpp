@@ -334,11 +334,11 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
     }
 }
 
-// Where the file system says requests wait, threads list the Primary side ahead of the walk
-// too; elsewhere the walk lists the Primary side itself (only the Secondary side is read
-// ahead, by one thread). The walk waits, at its first Primary subfolder, for a listing off its
-// thread: where there is none to come, the wait ends after half a minute and fails.
-TEST(CompareFolders, PrimaryReadAheadOnlyWhereRequestsWait) {
+// Both sides are listed ahead of the walk; the Primary side's files are examined ahead only
+// where requests wait: on a local disk the walk examines just the files that face files. The
+// walk waits, at its first Primary subfolder, for a listing off its thread: where there is
+// none to come, the wait ends after half a minute and fails.
+TEST(CompareFolders, PrimaryListedAheadWithSizesOnlyWhereRequestsWait) {
     for (const bool requestsWait : {false, true}) {
         SCOPED_TRACE(requestsWait ? "requests wait" : "local");
         FakeFileSystem fs;
@@ -368,7 +368,7 @@ TEST(CompareFolders, PrimaryReadAheadOnlyWhereRequestsWait) {
                 if (primary && std::this_thread::get_id() != walkThread) {
                     primaryListedElsewhere = true;
                     listed.notify_all();
-                } else if (primary && requestsWait && !waited) {
+                } else if (primary && !waited) {
                     waited = true;
                     listed.wait_for(lock, std::chrono::seconds(30),
                                     [&] { return primaryListedElsewhere; });
@@ -376,7 +376,10 @@ TEST(CompareFolders, PrimaryReadAheadOnlyWhereRequestsWait) {
                 return 0;
             });
         EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, watched)), "");
-        EXPECT_EQ(primaryListedElsewhere, requestsWait);
+        EXPECT_TRUE(primaryListedElsewhere);
+        // Only the Primary files are examined one by one: the Secondary side is listed ahead
+        // with sizes.
+        EXPECT_EQ(fs.ExamineCalls(), requestsWait ? 0 : 40);
         EXPECT_EQ(fs.OpenNow(), 0);
     }
 }
