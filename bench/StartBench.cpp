@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/DifferenceRows.h"
 #include "app/ParvexDlg.h"
 #include "bench/Timing.h"
 #include "engine/Compare.h"
@@ -64,17 +65,52 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const std::string primary = argv[1], secondary = argv[2];
 
-    // The engine alone, and the engine reporting progress to a watcher that asks for the
-    // folder five times a second, as the window does; interleaved, so drift hits both alike.
-    std::vector<double> engine, watched, start;
-    std::size_t pairs = 0;
-    for (int run = 0; run <= runs; ++run) {  // run 0 warms the cache
-        const double alone = Seconds([&] {
+    parvex::CParvexDlg dlg;
+    dlg.Create();
+    dlg.show();
+    // Resident memory of the filled list: after a run of two empty folders (the window, its
+    // thread and Qt's caches in place; freed heap handed back with malloc_trim, so that
+    // nothing freed before counts in the baseline), and after the first run of these trees
+    // with its rows still in the list (not trimmed: what a user sees). That run warms the cache.
+    const QTemporaryDir empty;
+    QDir(empty.path()).mkdir("a");
+    QDir(empty.path()).mkdir("b");
+    RunStart(dlg, (empty.path() + "/a").toStdString(), (empty.path() + "/b").toStdString());
+    malloc_trim(0);
+    const std::size_t emptyResident = ResidentBytes();
+    RunStart(dlg, primary, secondary);
+    const std::size_t filledResident = ResidentBytes();
+    const int filledRows = dlg.m_resultsList.GetItemCount();
+
+    // START to a filled list against the engine alone: the engine keeping its list of
+    // differences (as parvex-diff's callers get it), the engine dropping each difference as it
+    // is handed on (the walk alone: the floor for anything that shows them), and the engine
+    // reporting progress to a watcher that asks for the folder five times a second, as the
+    // window does. Interleaved, so drift hits all alike. What the rows hold: heap in use with
+    // the list filled, less with it empty (the run's own result is gone by then).
+    std::vector<double> engine, walk, made, watched, start;
+    std::size_t pairs = 0, rowBytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        engine.push_back(Seconds([&] {
             const parvex::ComparisonResult result =
                 parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
                                        parvex::fs::SystemFileSystem());
             pairs = result.differences.size();
-        });
+        }));
+        walk.push_back(Seconds([&] {
+            parvex::ComparisonResult counts;
+            parvex::CompareFolders(
+                counts, primary, secondary, {parvex::kDefaultIgnoredName}, {},
+                [](const parvex::Difference&) {}, parvex::fs::SystemFileSystem());
+        }));
+        made.push_back(Seconds([&] {
+            parvex::ComparisonResult counts;
+            parvex::DifferenceRows rows;
+            parvex::CompareFolders(
+                counts, primary, secondary, {parvex::kDefaultIgnoredName}, {},
+                [&](const parvex::Difference& difference) { rows.Add(difference); },
+                parvex::fs::SystemFileSystem());
+        }));
         parvex::RunProgress progress;
         std::atomic<bool> done = false;
         std::thread watcher([&] {
@@ -84,19 +120,20 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
         });
-        const double withProgress = Seconds([&] {
+        watched.push_back(Seconds([&] {
             parvex::CompareOptions options;
             options.progress = &progress;
             parvex::CompareFolders(primary, secondary, {parvex::kDefaultIgnoredName}, {},
                                    parvex::fs::SystemFileSystem(), options);
-        });
+        }));
         done = true;
         watcher.join();
-        if (run > 0) {
-            engine.push_back(alone);
-            watched.push_back(withProgress);
-        }
+        dlg.m_resultsList.DeleteAllItems();
+        const std::size_t emptyHeap = mallinfo2().uordblks;
+        start.push_back(Seconds([&] { RunStart(dlg, primary, secondary); }));
+        rowBytes = mallinfo2().uordblks - emptyHeap;
     }
+    const std::size_t lastResident = ResidentBytes();
 
     // How long a stop takes to end the run, asked at several points of it.
     double slowestStop = 0;
@@ -120,45 +157,22 @@ int main(int argc, char** argv) {
         slowestStop = std::max(slowestStop, std::chrono::duration<double>(ended - asked).count());
     }
 
-    parvex::CParvexDlg dlg;
-    dlg.Create();
-    dlg.show();
-    // Resident memory of the filled list: after a run of two empty folders (the window, its
-    // thread and Qt's caches in place; freed heap handed back with malloc_trim, so that the
-    // engine runs above leave nothing behind in the baseline), and after the first run of
-    // these trees with its rows still in the list (not trimmed: what a user sees).
-    const QTemporaryDir empty;
-    QDir(empty.path()).mkdir("a");
-    QDir(empty.path()).mkdir("b");
-    RunStart(dlg, (empty.path() + "/a").toStdString(), (empty.path() + "/b").toStdString());
-    malloc_trim(0);
-    const std::size_t emptyResident = ResidentBytes();
-    RunStart(dlg, primary, secondary);
-    const std::size_t filledResident = ResidentBytes();
-    const int filledRows = dlg.m_resultsList.GetItemCount();
-
-    // What the rows hold: heap in use with the list filled, less with it empty (the run's
-    // own result is gone by then).
-    std::size_t rowBytes = 0;
-    for (int run = 0; run < runs; ++run) {
-        dlg.m_resultsList.DeleteAllItems();
-        const std::size_t emptyHeap = mallinfo2().uordblks;
-        start.push_back(Seconds([&] { RunStart(dlg, primary, secondary); }));
-        rowBytes = mallinfo2().uordblks - emptyHeap;
-    }
-    const std::size_t lastResident = ResidentBytes();
-    const double e = Median(engine), w = Median(watched), s = Median(start);
+    const double e = Median(engine), k = Median(walk), m = Median(made), w = Median(watched),
+                 s = Median(start);
     const int rows = std::max(1, dlg.m_resultsList.GetItemCount());
     const auto perRow = [&](std::size_t bytes, std::size_t base, int count) {
         return (static_cast<double>(bytes) - static_cast<double>(base)) / std::max(1, count);
     };
     std::printf(
-        "pairs %zu, rows %d\nengine %.3f s, with progress %.3f s (%+.1f %%), "
-        "START to filled list %.3f s, ratio %.3f\nslowest stop: %.1f ms after it was asked\n"
+        "pairs %zu, rows %d\n"
+        "engine %.3f s, differences dropped %.3f s, made into rows %.3f s, with progress %.3f s "
+        "(%+.1f %%)\n"
+        "START to filled list %.3f s: ratio %.3f to the engine, %.3f to the differences dropped\n"
+        "slowest stop: %.1f ms after it was asked\n"
         "rows: %zu bytes of heap, %.1f a row\n"
         "resident: %.1f MiB after an empty run (trimmed), %.1f MiB with the first fill, "
         "%.1f B a row; %.1f MiB after %d more fills, %.1f B a row\n",
-        pairs, dlg.m_resultsList.GetItemCount(), e, w, 100 * (w / e - 1), s, s / e,
+        pairs, dlg.m_resultsList.GetItemCount(), e, k, m, w, 100 * (w / e - 1), s, s / e, s / k,
         1000 * slowestStop, rowBytes, static_cast<double>(rowBytes) / rows,
         emptyResident / 1048576.0, filledResident / 1048576.0,
         perRow(filledResident, emptyResident, filledRows), lastResident / 1048576.0, runs,
