@@ -176,6 +176,13 @@ public:
     // walk then keeps many requests in flight. Decided from the kind of file system the folder
     // lies on, never from timings.
     virtual bool RequestsWait(const OpenFolder& folder) = 0;
+    // True when the calling thread has read from a disk since it last asked (or since it
+    // started): a listing missed the cache, as on a backup drive just plugged in. Cheap enough
+    // to ask after a listing that took long, not after every one.
+    virtual bool ThreadReadFromDisk() = 0;
+    // True where the system says the disk under `folder` is a spinning one, on which many
+    // requests at once mostly add seeks. Virtual disks often say so too.
+    virtual bool SpinningDisk(const OpenFolder& folder) = 0;
     // How many folders the engine may keep open at once, all its walks together, leaving a few
     // descriptors for everything else the process opens meanwhile. Asked once per walk.
     virtual std::size_t OpenFolderLimit() = 0;

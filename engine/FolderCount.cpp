@@ -41,8 +41,8 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
     std::size_t belowLimit = room;
     if (side_.pool_ && side_.countAhead_ && room >= 8) {
         belowLimit = room - 2 * (room / 4);
-        ahead_.emplace(*side_.pool_, side_.filter_, Detail::Kinds, room / 4, belowLimit - 1,
-                       side_.progress_);
+        ahead_.emplace(*side_.pool_, side_.filter_, Detail::Kinds, Detail::Kinds, room / 4,
+                       belowLimit - 1, side_.progress_);
     }
     DescentPath below(side_.path_, belowLimit);
     SharedFolder opened;

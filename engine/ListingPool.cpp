@@ -17,7 +17,22 @@ void FolderListing::Replay(EntrySink& sink) const {
     }
 }
 
-ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads) : fileSystem_(fileSystem) {
+namespace {
+
+// A listing that takes this long may have waited for the disk; one that took less did not
+// (a folder of a few files answers in tens of microseconds from the cache). Only these ask the
+// system whether the thread read from the disk, which costs a call of its own.
+constexpr auto kSlowListing = std::chrono::microseconds(200);
+// Slow listings that read from the disk before the pool grows: not the first alone, which may
+// have paged in the program itself.
+constexpr int kReadsBeforeGrowing = 2;
+
+}  // namespace
+
+ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads,
+                         std::size_t threadsWhenDiskWaits)
+    : fileSystem_(fileSystem),
+      moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0) {
     threads_.Start(threads, [this] { Work(); });
 }
 
@@ -176,8 +191,11 @@ void ListingPool::Run(Job& job) {
         if (result.openError == 0) {
             result.folder = SharedFolder(fileSystem_, opened);
             JobSink sink(result.listing, job.budget);
+            const Detail detail = DiskWaits() ? job.budget.detailWhenDiskWaits : job.budget.detail;
+            const auto start = std::chrono::steady_clock::now();
             result.listing.error =
-                fileSystem_.List(*result.folder, job.budget.filter, sink, job.budget.detail);
+                fileSystem_.List(*result.folder, job.budget.filter, sink, detail);
+            Listed(std::chrono::steady_clock::now() - start);
             if (!job.budget.Stopping()) {
                 ReadAheadOf(job);
             }
@@ -186,6 +204,22 @@ void ListingPool::Run(Job& job) {
         job.parent_.reset();
         result.exception = std::current_exception();
     }
+}
+
+// Grows the pool once listings are seen to wait for the disk. Decided from what the system
+// counts of the thread's reads, never from timings alone: a busy machine makes a warm listing
+// slow too.
+void ListingPool::Listed(std::chrono::steady_clock::duration took) {
+    if (took < kSlowListing || moreWhenDiskWaits_ == 0 || DiskWaits() ||
+        !fileSystem_.ThreadReadFromDisk() || ++readsFromDisk_ < kReadsBeforeGrowing) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (stopping_ || DiskWaits()) {
+        return;
+    }
+    diskWaits_ = true;
+    threads_.Start(moreWhenDiskWaits_, [this] { Work(); });
 }
 
 // Links to folders are left to the walk: in a dense graph of links most are refused, and

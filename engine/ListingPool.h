@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -48,10 +49,12 @@ public:
     // they stop. A job holds one descriptor at most besides its share of a parent the walk has
     // closed, so the read-ahead keeps at most 2 · maxOpen folders open beyond the walk's own.
     struct Budget {
-        Budget(const NameFilter& filter, Detail detail, std::size_t maxOpen, std::size_t maxDepth,
-               const RunProgress* progress, std::uint64_t rank)
+        Budget(const NameFilter& filter, Detail detail, Detail detailWhenDiskWaits,
+               std::size_t maxOpen, std::size_t maxDepth, const RunProgress* progress,
+               std::uint64_t rank)
             : filter(filter),
               detail(detail),
+              detailWhenDiskWaits(detailWhenDiskWaits),
               maxOpen(maxOpen),
               maxDepth(maxDepth),
               progress(progress),
@@ -62,6 +65,9 @@ public:
 
         const NameFilter& filter;
         const Detail detail;
+        // Once listings wait for the disk, the walk's own examinations would wait one by one:
+        // the threads find out what it needs instead.
+        const Detail detailWhenDiskWaits;
         const std::size_t maxOpen;
         const std::size_t maxDepth;
         const RunProgress* const progress;  // a listing ends early once it is cancelled
@@ -78,8 +84,9 @@ public:
     // much later.
     using WalkOrder = std::vector<std::uint32_t>;
 
-    // `threads`: how many list at once.
-    ListingPool(FileSystem& fileSystem, std::size_t threads);
+    // `threads`: how many list at once; `threadsWhenDiskWaits`: how many once listings are
+    // seen to wait for the disk (a cold cache), which can serve many requests at once.
+    ListingPool(FileSystem& fileSystem, std::size_t threads, std::size_t threadsWhenDiskWaits = 0);
     ~ListingPool();
     ListingPool(const ListingPool&) = delete;
     ListingPool& operator=(const ListingPool&) = delete;
@@ -92,6 +99,9 @@ public:
                                 WalkOrder order, Budget& budget);
     // A rank for a new budget, above every earlier one.
     std::uint64_t NextRank() { return ++ranks_; }
+    // True once listings were seen to wait for the disk: the pool has grown, and jobs find out
+    // what their budget's detailWhenDiskWaits asks.
+    bool DiskWaits() const { return diskWaits_.load(std::memory_order_relaxed); }
     // The job's folder and listing: run here if no thread has started it, else waited for.
     // The caller owns the folder from now on, and the jobs of its subfolders (Job::Children).
     ListedFolder& Take(Job& job);
@@ -105,6 +115,7 @@ public:
 private:
     void Work();
     void Run(Job& job);
+    void Listed(std::chrono::steady_clock::duration took);
     void ReadAheadOf(Job& job);
 
     FileSystem& fileSystem_;
@@ -113,6 +124,9 @@ private:
     // A heap: the job the walks need soonest on top (see Sooner).
     std::vector<std::shared_ptr<Job>> queue_;
     std::atomic<std::uint64_t> ranks_ = 0;
+    const std::size_t moreWhenDiskWaits_;  // threads to start once listings wait for the disk
+    std::atomic<bool> diskWaits_ = false;
+    std::atomic<int> readsFromDisk_ = 0;  // slow listings that read from the disk
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
     WorkerThreads threads_;

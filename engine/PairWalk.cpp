@@ -13,6 +13,9 @@ constexpr std::uint32_t kNone = UINT32_MAX;
 // Files whose contents are compared at once where reads wait: each reads in large blocks, so
 // a few keep a network busy.
 constexpr std::size_t kContentThreads = 16;
+// Of the read-ahead threads, the share that lists a cold spinning disk: enough requests for the
+// disk to order its seeks, not so many that it only seeks.
+constexpr std::size_t kSpinningShare = 4;
 
 std::size_t HashName(std::string_view name) {
     return std::hash<std::string_view>{}(name);
@@ -119,7 +122,9 @@ PairWalk::~PairWalk() = default;
 // ahead takes the work and both cores stay busy. Where the file system makes requests wait (a
 // network share, a FUSE daemon), many threads list both sides with sizes instead, so that
 // many requests are in flight. Which of the two is decided from the kind of file system each
-// root lies on (FileSystem::RequestsWait), before the first listing.
+// root lies on (FileSystem::RequestsWait), before the first listing. A local disk whose
+// listings are seen to wait for it (a cold cache) gets many threads as well, fewer on a disk
+// that spins, and from then on the Primary side is listed with sizes too.
 void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (options_.readAhead.threads == 0 || options_.readAhead.folders == 0) {
         return;
@@ -129,17 +134,21 @@ void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (!wait && !secondary) {
         return;
     }
-    pool_.emplace(fileSystem_, wait ? options_.readAhead.threads : 1);
+    const bool spinning =
+        (primary && primary_.SpinningDisk()) || (secondary && secondary_.SpinningDisk());
+    const std::size_t threads = options_.readAhead.threads;
+    pool_.emplace(fileSystem_, wait ? threads : 1,
+                  spinning ? std::max<std::size_t>(1, threads / kSpinningShare) : threads);
     if (secondary) {
-        secondary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, true);
+        secondary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, Detail::Sizes,
+                               true);
     }
     if (wait && options_.compareContents) {
         contentPool_.emplace(std::min<std::size_t>(options_.readAhead.threads, kContentThreads));
     }
-    if (wait && primary) {
-        primary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Sizes, true);
-    } else if (primary) {
-        primary_.ReadAheadOn(*pool_, options_.readAhead.folders, Detail::Kinds, true);
+    if (primary) {
+        primary_.ReadAheadOn(*pool_, options_.readAhead.folders,
+                             wait ? Detail::Sizes : Detail::Kinds, Detail::Sizes, true);
     }
 }
 

@@ -7,8 +7,10 @@
 namespace parvex {
 
 ReadAhead::ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
-                     std::size_t maxOpen, std::size_t maxDepth, const RunProgress* progress)
-    : pool_(pool), budget_(filter, detail, maxOpen, maxDepth, progress, pool.NextRank()) {}
+                     Detail detailWhenDiskWaits, std::size_t maxOpen, std::size_t maxDepth,
+                     const RunProgress* progress)
+    : pool_(pool),
+      budget_(filter, detail, detailWhenDiskWaits, maxOpen, maxDepth, progress, pool.NextRank()) {}
 
 // Jobs that opened folders inside others are dropped deepest first; the budget they answer to
 // lives until the last of them is done.

@@ -114,10 +114,15 @@ bool SideWalk::RequestsWait() {
     return root && fileSystem_.RequestsWait(*root);
 }
 
+bool SideWalk::SpinningDisk() {
+    const SharedFolder root = path_.HeldAt(0);
+    return root && fileSystem_.SpinningDisk(*root);
+}
+
 // A job holds at most one descriptor and one share of a parent the path has closed, so the
 // path gives up twice the read-ahead's budget.
 void SideWalk::ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail detail,
-                           bool countAhead) {
+                           Detail detailWhenDiskWaits, bool countAhead) {
     pool_ = &pool;
     countAhead_ = countAhead;
     readAhead = std::min(readAhead, pathLimit_ / 4);
@@ -126,7 +131,8 @@ void SideWalk::ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail deta
     }
     pathLimit_ -= 2 * readAhead;
     path_.Restrict(pathLimit_);
-    ahead_.emplace(pool, filter_, detail, readAhead, pathLimit_ - 1, progress_);
+    ahead_.emplace(pool, filter_, detail, detailWhenDiskWaits, readAhead, pathLimit_ - 1,
+                   progress_);
     ahead_->Entered(nullptr);  // the root
 }
 

@@ -35,10 +35,14 @@ public:
     void LeaveOut(const std::string& leaveOut);
     // True where the root's file system makes requests wait (see FileSystem::RequestsWait).
     bool RequestsWait();
+    // True where the system says the root lies on a spinning disk.
+    bool SpinningDisk();
     // Has `pool` open and list the subfolders of each folder this side lists, `readAhead` of
-    // them at most, finding out `detail`, and with `countAhead` those of the folders it only
-    // counts too; before the first listing. The pool must outlive this side.
-    void ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail detail, bool countAhead);
+    // them at most, finding out `detail` (`detailWhenDiskWaits` once the pool sees listings
+    // wait for the disk), and with `countAhead` those of the folders it only counts too;
+    // before the first listing. The pool must outlive this side.
+    void ReadAheadOn(ListingPool& pool, std::size_t readAhead, Detail detail,
+                     Detail detailWhenDiskWaits, bool countAhead);
     // Has `pool` list ahead of the walks that only count, kinds only, and of nothing else.
     void CountAhead(ListingPool& pool);
 

@@ -18,10 +18,11 @@ public:
     WorkerThreads& operator=(const WorkerThreads&) = delete;
     ~WorkerThreads() { Join(); }
 
+    // Starts `count` more threads.
     template <class Work>
     void Start(std::size_t count, Work work) {
         try {
-            threads_.reserve(count);
+            threads_.reserve(threads_.size() + count);
             for (std::size_t i = 0; i < count; ++i) {
                 threads_.emplace_back(work);
             }
@@ -29,6 +30,7 @@ public:
         } catch (const std::bad_alloc&) {
         }
     }
+    std::size_t Count() const { return threads_.size(); }
     // Waits for every thread to return from its work loop.
     void Join() {
         for (std::thread& thread : threads_) {

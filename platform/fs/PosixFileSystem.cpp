@@ -246,6 +246,21 @@ bool PosixFileSystem::RequestsWait(const OpenFolder& folder) {
     return TypeOf(Fd(folder)).requestsWait;
 }
 
+bool PosixFileSystem::ThreadReadFromDisk() {
+    thread_local long blocksBefore = 0;
+    struct rusage usage;
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) {
+        return false;
+    }
+    const bool read = usage.ru_inblock > blocksBefore;
+    blocksBefore = usage.ru_inblock;
+    return read;
+}
+
+bool PosixFileSystem::SpinningDisk(const OpenFolder& folder) {
+    return OnSpinningDisk(Fd(folder));
+}
+
 // Every descriptor below `limit` that is open now: poll marks the closed ones as invalid.
 static std::size_t OpenDescriptors(std::size_t limit) {
     std::vector<pollfd> all(limit);

@@ -22,6 +22,9 @@ public:
     int Examine(const OpenFolder& folder, std::string_view name, EntryKind& kind,
                 std::uint64_t& size) override;
     bool RequestsWait(const OpenFolder& folder) override;
+    // From the thread's count of blocks read (getrusage).
+    bool ThreadReadFromDisk() override;
+    bool SpinningDisk(const OpenFolder& folder) override;
     void Close(OpenFolder& folder) override;
     // From RLIMIT_NOFILE, less the descriptors open now and a few to spare.
     std::size_t OpenFolderLimit() override;

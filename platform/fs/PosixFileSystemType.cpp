@@ -63,4 +63,21 @@ FileSystemType TypeOf(int folder) {
     return type;
 }
 
+bool OnSpinningDisk(int folder) {
+    struct stat st;
+    if (fstat(folder, &st) != 0) {
+        return false;
+    }
+    const std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
+                               std::to_string(minor(st.st_dev));
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+        std::ifstream rotational(device + queue);
+        int spins = 0;
+        if (rotational >> spins) {
+            return spins == 1;
+        }
+    }
+    return false;
+}
+
 }  // namespace parvex::fs

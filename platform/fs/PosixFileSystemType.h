@@ -14,4 +14,9 @@ struct FileSystemType {
 
 FileSystemType TypeOf(int folder);
 
+// True where sysfs says the block device under the folder spins (queue/rotational of the
+// device, or of the disk a partition lies on). False where it cannot say: a file system on no
+// single block device (tmpfs, device mapper, network).
+bool OnSpinningDisk(int folder);
+
 }  // namespace parvex::fs

@@ -26,6 +26,10 @@ public:
     void Close(OpenFolder& folder) override;
     // Network drives and UNC paths.
     bool RequestsWait(const OpenFolder& folder) override;
+    // Windows keeps no count of a thread's reads from the disk: a cold local drive is read by
+    // one thread ahead, as a warm one.
+    bool ThreadReadFromDisk() override { return false; }
+    bool SpinningDisk(const OpenFolder&) override { return false; }
     // Read in large sequential blocks (WindowsContent.cpp).
     ContentComparison CompareFiles(const OpenFolder& firstFolder, std::string_view firstName,
                                    const OpenFolder& secondFolder, std::string_view secondName,

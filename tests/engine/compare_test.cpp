@@ -384,6 +384,35 @@ TEST(CompareFolders, PrimaryListedAheadWithSizesOnlyWhereRequestsWait) {
     }
 }
 
+// A local disk whose listings wait for it gets many listings at once, and the Primary files are
+// examined by the threads too; a warm one keeps to the walk and one thread. The answer is the
+// same.
+TEST(CompareFolders, ManyListingsAtOnceOnlyWhenListingsWaitForTheDisk) {
+    for (const bool cold : {false, true}) {
+        SCOPED_TRACE(cold ? "cold" : "warm");
+        FakeFileSystem fs;
+        fs.coldDisk = cold;
+        std::string primary, secondary;
+        for (int i = 0; i < 40; ++i) {
+            const std::string folder = "d" + std::to_string(i) + "/{f:1 g:2} ";
+            primary += folder;
+            secondary += i == 7 ? "d7/{f:1 g:3} " : folder;
+        }
+        fs.AddRoot("/p", primary);
+        fs.AddRoot("/s", secondary);
+        EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, fs)), "RS d7/g");
+        if (cold) {
+            EXPECT_GT(fs.MostListsAtOnce(), 2);
+            EXPECT_LT(fs.ExamineCalls(), 80);
+        } else {
+            EXPECT_LE(fs.MostListsAtOnce(), 2);
+            EXPECT_EQ(fs.ExamineCalls(), 80);
+        }
+        EXPECT_EQ(fs.OpenNow(), 0);
+        EXPECT_EQ(fs.DeadHandleUses(), 0);
+    }
+}
+
 // A folder that is one of its own ancestors without a link (a bind mount): read ahead, its
 // subfolders are too, by folders opened inside it; none of that outlives the refusal.
 TEST(CompareFolders, FolderCycleWithoutLinksUnderReadAhead) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/PathSeparator.h"
 
@@ -258,6 +260,17 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
     if (!listed) {
         return EBADF;
     }
+    const int listing = ++listing_;
+    for (int most = mostListing_;
+         listing > most && !mostListing_.compare_exchange_weak(most, listing);) {
+    }
+    if (coldDisk) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    struct Done {
+        std::atomic<int>& listing;
+        ~Done() { --listing; }
+    } done{listing_};
     for (const FakeEntry& entry : listed->entries) {
         if (sink.Stopping()) {
             return ECANCELED;

@@ -93,15 +93,20 @@ public:
 
     std::size_t OpenFolderLimit() override { return openFolderLimit; }
     bool RequestsWait(const OpenFolder&) override { return requestsWait; }
+    bool ThreadReadFromDisk() override { return coldDisk; }
+    bool SpinningDisk(const OpenFolder&) override { return false; }
 
     std::size_t openFolderLimit = 64;
     // Handles open at once beyond which opening fails with EMFILE, as at the descriptor limit;
     // 0: none.
     std::size_t descriptorLimit = 0;
     bool requestsWait = false;  // as a network share or a FUSE mount would say
+    // Every listing waits a millisecond and reads from the disk, as on a cold cache.
+    bool coldDisk = false;
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
+    int MostListsAtOnce() const { return mostListing_; }
     int ExamineCalls() const { return examines_; }
     int CompareCalls() const { return compares_; }
     // Uses and closes of handles that were closed already: always a fault of the caller.
@@ -124,7 +129,7 @@ private:
     std::mutex handlesMutex_;
     std::vector<FakeFolder*> handles_;  // by handle; null where closed
     std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0,
-                     deadHandleUses_ = 0;
+                     deadHandleUses_ = 0, listing_ = 0, mostListing_ = 0;
 };
 
 }  // namespace parvex::test

@@ -68,6 +68,8 @@ public:
     void Close(OpenFolder& folder) override { inner_.Close(folder); }
     std::size_t OpenFolderLimit() override { return inner_.OpenFolderLimit(); }
     bool RequestsWait(const OpenFolder& folder) override { return inner_.RequestsWait(folder); }
+    bool ThreadReadFromDisk() override { return inner_.ThreadReadFromDisk(); }
+    bool SpinningDisk(const OpenFolder& folder) override { return inner_.SpinningDisk(folder); }
     int MakeFolder(const OpenFolder& parent, std::string_view name) override {
         const int error = fault_(Operation::MakeFolder, parent.id, name);
         return error ? error : inner_.MakeFolder(parent, name);
