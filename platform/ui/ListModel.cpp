@@ -74,11 +74,21 @@ std::uint32_t ListModel::AddOwnRow(OwnRow row) {
 }
 
 ListModel::OwnRow* ListModel::Own(int row) {
-    return (rows_[row] & kOwnRow) ? &own_[rows_[row] & ~kOwnRow] : nullptr;
+    const std::uint32_t entry = Entry(row);
+    return (entry & kOwnRow) ? &own_[entry & ~kOwnRow] : nullptr;
 }
 
 const ListModel::OwnRow* ListModel::Own(int row) const {
-    return (rows_[row] & kOwnRow) ? &own_[rows_[row] & ~kOwnRow] : nullptr;
+    const std::uint32_t entry = Entry(row);
+    return (entry & kOwnRow) ? &own_[entry & ~kOwnRow] : nullptr;
+}
+
+void ListModel::MakeRowsExplicit() {
+    if (plainRecords_ > 0) {
+        rows_.resize(plainRecords_);
+        std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
+        plainRecords_ = 0;
+    }
 }
 
 int ListModel::InsertRow(int row, const QString& text) {
@@ -86,6 +96,7 @@ int ListModel::InsertRow(int row, const QString& text) {
         return -1;
     }
     row = std::min(row, Rows());
+    MakeRowsExplicit();
     const std::uint32_t key = AddOwnRow({0, -1, std::vector<QString>(1, text)});
     beginInsertRows({}, row, row);
     rows_.insert(rows_.begin() + row, kOwnRow | key);
@@ -98,6 +109,7 @@ bool ListModel::RemoveRow(int row) {
         return false;
     }
     beginRemoveRows({}, row, row);
+    MakeRowsExplicit();
     if (OwnRow* own = Own(row)) {
         *own = {};
         freeOwn_.push_back(rows_[row] & ~kOwnRow);
@@ -112,21 +124,22 @@ void ListModel::SetRecords(std::unique_ptr<const ListRecords> records) {
     own_.clear();
     freeOwn_.clear();
     // A row is an int to the view, and the top bit of an entry marks an own row.
-    const std::size_t count =
+    rows_ = {};
+    plainRecords_ =
         records ? std::min<std::size_t>(records->Count(), std::numeric_limits<int>::max()) : 0;
-    rows_ = std::vector<std::uint32_t>(count);
-    std::iota(rows_.begin(), rows_.end(), std::uint32_t{0});
     records_ = std::move(records);
     endResetModel();
 }
 
 void ListModel::Reserve(int rows) {
+    MakeRowsExplicit();
     rows_.reserve(static_cast<std::size_t>(std::max(rows, 0)));
 }
 
 void ListModel::Clear() {
     beginResetModel();
     rows_ = {};
+    plainRecords_ = 0;
     own_ = {};
     freeOwn_ = {};
     records_.reset();
@@ -155,7 +168,7 @@ QString ListModel::Text(int row, int column) const {
         return {};
     }
     const OwnRow* own = Own(row);
-    if (const long long record = own ? own->record : rows_[row]; record >= 0) {
+    if (const long long record = own ? own->record : Entry(row); record >= 0) {
         return column < Columns() ? records_->Text(static_cast<std::size_t>(record), column)
                                   : QString();
     }
@@ -166,6 +179,7 @@ bool ListModel::SetData(int row, LPARAM value) {
     if (row < 0 || row >= Rows()) {
         return false;
     }
+    MakeRowsExplicit();
     if (OwnRow* own = Own(row)) {
         own->data = value;
     } else {
@@ -179,7 +193,7 @@ LPARAM ListModel::Data(int row) const {
         return 0;
     }
     const OwnRow* own = Own(row);
-    return own ? own->data : records_->Data(rows_[row]);
+    return own ? own->data : records_->Data(Entry(row));
 }
 
 long long ListModel::RecordIndex(int row) const {
@@ -187,7 +201,7 @@ long long ListModel::RecordIndex(int row) const {
         return -1;
     }
     const OwnRow* own = Own(row);
-    return own ? own->record : rows_[row];
+    return own ? own->record : Entry(row);
 }
 
 }  // namespace parvex

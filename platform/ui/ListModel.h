@@ -50,7 +50,7 @@ public:
     const ListRecords* Records() const { return records_.get(); }
     // The index among Records() of the record `row` shows, or -1 for a row of texts.
     long long RecordIndex(int row) const;
-    int Rows() const { return static_cast<int>(rows_.size()); }
+    int Rows() const { return static_cast<int>(plainRecords_ > 0 ? plainRecords_ : rows_.size()); }
     int Columns() const { return static_cast<int>(headings_.size()); }
 
 private:
@@ -66,13 +66,19 @@ private:
     static constexpr std::uint32_t kOwnRow = 0x80000000u;
 
     std::uint32_t AddOwnRow(OwnRow row);
+    std::uint32_t Entry(int row) const {
+        return plainRecords_ > 0 ? static_cast<std::uint32_t>(row) : rows_[row];
+    }
     OwnRow* Own(int row);
     const OwnRow* Own(int row) const;
+    void MakeRowsExplicit();
 
     std::vector<QString> headings_;
     std::unique_ptr<const ListRecords> records_;
-    // Four bytes a row, so that a million records' rows cost little beside the records.
+    // Four bytes a row once rows are inserted, removed or given data of their own; until
+    // then none: row i shows record i, so that filling the list with records costs nothing.
     std::vector<std::uint32_t> rows_;
+    std::size_t plainRecords_ = 0;  // rows of that kind; rows_ and own_ are empty meanwhile
     std::vector<OwnRow> own_;
     std::vector<std::uint32_t> freeOwn_;  // entries of own_ that no row uses
 };

@@ -373,6 +373,47 @@ private slots:
         list.DeleteAllItems();
         QCOMPARE(list.GetItemCount(), 0);
     }
+
+    // A list of records keeps Qt's rules too, and each row keeps its record through the
+    // changes around it: rows removed and inserted, item data set on a record's row.
+    void listOfRecordsKeepsEachRowsRecord() {
+        struct Numbered final : ListRecords {
+            std::size_t Count() const override { return 1000; }
+            QString Text(std::size_t record, int column) const override {
+                return QString("%1/%2").arg(record).arg(column);
+            }
+            LPARAM Data(std::size_t record) const override { return record % 2; }
+        };
+        CParvexDlg dlg;
+        dlg.Create();
+        CListCtrl& list = dlg.m_resultsList;
+        QAbstractItemModelTester tester(list.GetView()->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        list.InsertItem(0, "an earlier row");
+        list.SetItemRecords(std::make_unique<Numbered>());
+        QCOMPARE(list.GetItemCount(), 1000);
+        QCOMPARE(list.GetItemText(999, 1), QString("999/1"));
+        QCOMPARE(list.GetItemData(999), LPARAM{1});
+        QCOMPARE(list.GetItemRecord(999), 999LL);
+
+        QVERIFY(list.DeleteItem(3));
+        list.InsertItem(5, "a row of text");
+        QVERIFY(list.SetItem(7, 0, LVIF_PARAM, {}, 42));
+        QVERIFY(!list.SetItemText(7, 0, "a record's texts are its own"));
+        const std::vector<std::pair<QString, long long>> expected = {
+            {"2/0", 2}, {"4/0", 4}, {"5/0", 5}, {"a row of text", -1}, {"6/0", 6}, {"7/0", 7}};
+        for (int row = 2; row < 8; ++row) {
+            QCOMPARE(list.GetItemText(row, 0), expected[row - 2].first);
+            QCOMPARE(list.GetItemRecord(row), expected[row - 2].second);
+        }
+        QCOMPARE(list.GetItemData(7), LPARAM{42});
+        QCOMPARE(list.GetItemData(6), LPARAM{0});
+        QCOMPARE(list.GetItemCount(), 1000);
+
+        list.DeleteAllItems();
+        QCOMPARE(list.GetItemCount(), 0);
+        QVERIFY(list.GetItemRecords() == nullptr);
+    }
 };
 
 QTEST_MAIN(MainDialogTest)
