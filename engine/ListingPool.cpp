@@ -103,7 +103,8 @@ ListedFolder& ListingPool::Take(Job& job) {
     }
     job.awaited_ = true;
     done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
-    job.budget.Give();  // its folder is the walk's now
+    job.budget.Give();  // its folder and listing are the walk's now
+    job.budget.bytes.fetch_sub(std::exchange(job.bytes_, 0), std::memory_order_relaxed);
     return job.result_;
 }
 
@@ -122,7 +123,9 @@ void ListingPool::Abandon(Job& job) {
     }
     AbandonChildren(job);
     job.result_.folder.reset();
+    job.result_.listing = {};
     job.budget.Give();
+    job.budget.bytes.fetch_sub(std::exchange(job.bytes_, 0), std::memory_order_relaxed);
 }
 
 void ListingPool::AbandonChildren(Job& job) {
@@ -162,20 +165,34 @@ void ListingPool::Work() {
 
 namespace {
 
-// Fills a listing read ahead, which ends early once the run is stopped.
+std::size_t BytesOf(const FolderListing& listing) {
+    return listing.names.capacity() + listing.entries.capacity() * sizeof(FolderListing::Entry) +
+           listing.unexamined.capacity() * sizeof(FolderListing::Unexamined);
+}
+
+// Fills a listing read ahead, which ends early once the run is stopped, or once it would hold
+// more than its budget has room for.
 class JobSink final : public EntrySink {
 public:
     JobSink(FolderListing& listing, const ListingPool::Budget& budget)
-        : fill_(listing), budget_(budget) {}
+        : listing_(listing), fill_(listing), budget_(budget) {}
     void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
         fill_.Add(name, kind, size);
+        // Asked as the listing's buffers grow, which they do by doubling.
+        if (listing_.entries.size() == listing_.entries.capacity()) {
+            tooLarge_ = BytesOf(listing_) + budget_.bytes.load(std::memory_order_relaxed) >
+                        ListingPool::Budget::kMostBytes;
+        }
     }
     void Unexamined(std::string_view name, int error) override { fill_.Unexamined(name, error); }
-    bool Stopping() const override { return budget_.Stopping(); }
+    bool Stopping() const override { return tooLarge_ || budget_.Stopping(); }
+    bool TooLarge() const { return tooLarge_; }
 
 private:
+    FolderListing& listing_;
     ListingSink fill_;
     const ListingPool::Budget& budget_;
+    bool tooLarge_ = false;
 };
 
 }  // namespace
@@ -196,6 +213,14 @@ void ListingPool::Run(Job& job) {
             result.listing.error =
                 fileSystem_.List(*result.folder, job.budget.filter, sink, detail);
             Listed(std::chrono::steady_clock::now() - start);
+            if (sink.TooLarge()) {
+                result.tooLarge = true;
+                result.listing = {};
+                result.folder.reset();
+                return;
+            }
+            job.bytes_ = BytesOf(result.listing);
+            job.budget.bytes.fetch_add(job.bytes_, std::memory_order_relaxed);
             if (!job.budget.Stopping()) {
                 ReadAheadOf(job);
             }

@@ -24,6 +24,9 @@ namespace parvex {
 struct ListedFolder {
     SharedFolder folder;
     int openError = 0;  // what OpenChild returned; nothing else is set when it failed
+    // The folder held more than the read-ahead may keep: the job gave up, and the walk lists
+    // it itself, as it comes. Nothing else is set.
+    bool tooLarge = false;
     FolderListing listing;
     std::exception_ptr exception;  // what List threw (out of memory), if anything
 };
@@ -61,6 +64,10 @@ public:
               rank(rank) {}
         bool TryTake();
         void Give() { open.fetch_sub(1, std::memory_order_relaxed); }
+        // Bytes of listings the jobs of one budget may hold until the walk takes them: a folder
+        // of many entries whose counterpart is empty is listed by the walk as it comes, never
+        // held, and the read-ahead must not hold it either.
+        static constexpr std::size_t kMostBytes = std::size_t{1} << 20;
         bool Stopping() const { return progress && progress->Cancelled(); }
 
         const NameFilter& filter;
@@ -75,6 +82,7 @@ public:
         // earlier one waits for (a count of a folder on one side only).
         const std::uint64_t rank;
         std::atomic<std::size_t> open = 0;
+        std::atomic<std::size_t> bytes = 0;  // held by listings done and not yet taken
     };
 
     // Where a job's folder lies below the walk's first folder: the listing positions of the
@@ -158,6 +166,7 @@ private:
     bool awaited_ = false;  // a walk waits for it to be done
     SharedFolder parent_;   // held until the job has opened its folder, or is dropped
     ListedFolder result_;
+    std::size_t bytes_ = 0;  // of its listing, counted in the budget until taken or dropped
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> children_;
 };
 

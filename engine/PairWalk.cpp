@@ -180,27 +180,33 @@ void PairWalk::Run() {
     }
 }
 
-// Lists the folder pair just entered: the Secondary folder first (usually read ahead by then),
-// then the Primary folder. A folder whose counterpart holds nothing is reported as it is
-// listed, not held: that is where the largest listings meet an empty backup.
+// Lists the folder pair just entered. A folder whose counterpart holds nothing is reported as
+// it is listed, not held: that is where the largest listings meet an empty backup. So the side
+// listed first is one already listed ahead (the Secondary side's, usually), else the Primary
+// side.
 void PairWalk::List(Frame& frame) {
-    if (frame.secondaryEntered) {
-        if (!frame.primaryEntered) {
-            Stream stream(*this, Side::Secondary, frame.prefix);
-            secondary_.List(frame.secondary, &stream);
-            return;
+    if (!frame.primaryEntered || !frame.secondaryEntered) {
+        SideWalk& side = frame.primaryEntered ? primary_ : secondary_;
+        if (frame.primaryEntered || frame.secondaryEntered) {
+            Stream stream(*this, frame.primaryEntered ? Side::Primary : Side::Secondary,
+                          frame.prefix);
+            side.List(frame.primaryEntered ? frame.primary : frame.secondary, &stream);
         }
-        secondary_.List(frame.secondary);
-    }
-    if (!frame.primaryEntered) {
         return;
     }
-    if (frame.secondary.entries.empty()) {
-        Stream stream(*this, Side::Primary, frame.prefix);
-        primary_.List(frame.primary, &stream);
+    const bool primaryFirst =
+        !secondary_.ListedAhead() && (primary_.ListedAhead() || secondary_.TooLargeAhead());
+    SideWalk& first = primaryFirst ? primary_ : secondary_;
+    SideWalk& second = primaryFirst ? secondary_ : primary_;
+    FolderListing& firstListing = primaryFirst ? frame.primary : frame.secondary;
+    FolderListing& secondListing = primaryFirst ? frame.secondary : frame.primary;
+    first.List(firstListing);
+    if (firstListing.entries.empty()) {
+        Stream stream(*this, primaryFirst ? Side::Secondary : Side::Primary, frame.prefix);
+        second.List(secondListing, &stream);
         return;
     }
-    primary_.List(frame.primary);
+    second.List(secondListing);
     Match(frame);
 }
 

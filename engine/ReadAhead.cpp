@@ -121,6 +121,7 @@ std::shared_ptr<ReadAhead::Job> ReadAhead::TakeListed(const DescentPath& path,
                                                       std::string_view name, std::uint32_t position,
                                                       int& error) {
     error = 0;
+    tooLarge_ = false;
     std::shared_ptr<Job> job = Claim(position);
     if (!job) {
         return nullptr;
@@ -131,9 +132,10 @@ std::shared_ptr<ReadAhead::Job> ReadAhead::TakeListed(const DescentPath& path,
         listed.folder.reset();
         std::rethrow_exception(listed.exception);
     }
-    if (listed.openError != 0) {
+    if (listed.openError != 0 || listed.tooLarge) {
+        tooLarge_ = listed.tooLarge;
         pool_.AbandonChildren(*job);
-        return nullptr;  // the walk opens it itself and reports what it meets
+        return nullptr;  // the walk opens it itself, and reports what it meets or lists it
     }
     if (!(job->parentId == path.TopId()) || job->name != name) {
         pool_.AbandonChildren(*job);

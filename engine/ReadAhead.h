@@ -56,6 +56,9 @@ public:
     // nobody read it ahead or opening it failed. What the job threw is thrown here.
     std::shared_ptr<Job> TakeListed(const DescentPath& path, std::string_view name,
                                     std::uint32_t position, int& error);
+    // True when the folder last entered or taken was too large to be held ahead (see
+    // ListedFolder::tooLarge).
+    bool TooLarge() const { return tooLarge_; }
     // Drops the jobs a taken job read ahead below its folder, when the walk will not use them.
     void DropChildren(Job& job) { pool_.AbandonChildren(job); }
 
@@ -73,6 +76,7 @@ private:
     ListingPool& pool_;
     ListingPool::Budget budget_;
     std::vector<Level> levels_;
+    bool tooLarge_ = false;
 };
 
 }  // namespace parvex

@@ -66,6 +66,10 @@ public:
     // `stream`, the entries go to it instead, as they come: a folder with nothing to match
     // against is never held.
     void List(FolderListing& listing, Stream* stream = nullptr);
+    // True when the folder just entered was listed ahead: List takes its listing as it is.
+    bool ListedAhead() const { return entered_ != nullptr; }
+    // True when the folder just entered was found too large to be held ahead.
+    bool TooLargeAhead() const { return ahead_ && !entered_ && ahead_->TooLarge(); }
     // Finds out the size of a file the listing left without one. False when it is gone or
     // cannot be examined (noted): it is then left out.
     bool Examine(const FolderListing& listing, FolderListing::Entry& entry);

@@ -2,9 +2,12 @@
 // thread, the read-ahead's own bookkeeping included: the run ends with std::bad_alloc (or, where
 // only a thread could not be started, completes with the same answer), nothing is left open,
 // no handle is used after it was closed, and the differences found until then are those of the
-// whole run. Its own executable: it replaces the program's operator new.
+// whole run. And the most a run holds at once. Its own executable: it replaces the program's
+// operator new.
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -21,6 +24,18 @@ namespace {
 std::atomic<long> allowed = -1;
 std::atomic<bool> sticky = false;
 std::atomic<long> made = 0;
+// Bytes allocated through operator new and not yet freed, and the most there were.
+std::atomic<std::size_t> live = 0, peak = 0;
+
+void Count(void* memory) {
+    const std::size_t now = live += malloc_usable_size(memory);
+    for (std::size_t most = peak; now > most && !peak.compare_exchange_weak(most, now);) {
+    }
+}
+void Release(void* memory) {
+    live -= malloc_usable_size(memory);
+    std::free(memory);
+}
 
 void* Allocate(std::size_t size) {
     made.fetch_add(1, std::memory_order_relaxed);
@@ -37,6 +52,7 @@ void* Allocate(std::size_t size) {
         }
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        Count(memory);
         return memory;
     }
     throw std::bad_alloc();
@@ -55,16 +71,16 @@ void* operator new[](std::size_t size) {
     return Allocate(size);
 }
 void operator delete(void* memory) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
+    Release(memory);
 }
 
 namespace parvex::test {
@@ -109,6 +125,41 @@ TEST(CompareFoldersOutOfMemory, AtEveryAllocationWithReadAhead) {
                     ASSERT_EQ(Pairs(result), Pairs(whole));
                 }
             }
+        }
+    }
+}
+
+// A folder whose counterpart is empty is reported as it is listed: the read-ahead gives up a
+// listing that grows past its share instead of holding it, on either side and however many
+// threads read ahead.
+TEST(CompareFoldersMemory, AFolderFacingAnEmptyOneIsNeverHeldWhole) {
+    constexpr int kFiles = 100000;  // about 4 MiB as a listing
+    FakeFileSystem fs;
+    std::string big = "big/{";
+    for (int i = 0; i < kFiles; ++i) {
+        big += "file-" + std::to_string(i) + ".jpg:1 ";
+    }
+    big += "}";
+    fs.AddRoot("/full", big);
+    fs.AddRoot("/empty", "big/{}");
+    for (const bool many : {false, true}) {
+        for (const bool fullFirst : {true, false}) {
+            SCOPED_TRACE(std::string(many ? "many threads" : "one thread") +
+                         (fullFirst ? ", full Primary" : ", full Secondary"));
+            CompareOptions options;
+            options.readAhead.threads = many ? 4 : 1;
+            options.readAhead.always = many;
+            ComparisonResult result;
+            std::size_t differences = 0;
+            const std::size_t before = live;
+            peak = before;
+            CompareFolders(
+                result, fullFirst ? "/full" : "/empty", fullFirst ? "/empty" : "/full",
+                kDefaultIgnore, [](const ListingFailure&) {},
+                [&](const Difference&) { ++differences; }, fs, options);
+            EXPECT_EQ(differences, std::size_t{kFiles});
+            EXPECT_LT(peak - before, std::size_t{2} << 20);
+            EXPECT_EQ(fs.OpenNow(), 0);
         }
     }
 }
