@@ -1,6 +1,6 @@
-// "START": one comparison run on a thread of its own, its differences turned into rows of the
-// results list when it ends. While it runs the list shows its progress, START reads "Stop",
-// and nothing that feeds the run can be changed.
+// "START": one comparison run on a thread of its own, its differences made into the results
+// list's rows as they are found and shown when it ends. While it runs the list shows its
+// progress, START reads "Stop", and nothing that feeds the run can be changed.
 
 #include <QCloseEvent>
 #include <QLocale>
