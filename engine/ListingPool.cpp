@@ -23,16 +23,30 @@ namespace {
 // (a folder of a few files answers in tens of microseconds from the cache). Only these ask the
 // system whether the thread read from the disk, which costs a call of its own.
 constexpr auto kSlowListing = std::chrono::microseconds(200);
-// Slow listings that read from the disk before the pool grows: not the first alone, which may
-// have paged in the program itself.
-constexpr int kReadsBeforeGrowing = 2;
+// Slow listings that read from the disk before the pool grows, and the share of all listings
+// they must be: a warm tree of which the system has dropped a few folders from its cache (it
+// does, under memory pressure) reads a few blocks now and then, a cold one at every listing.
+constexpr int kReadsBeforeGrowing = 16;
+constexpr int kOneListingIn = 4;
+// Jobs queued before the one thread beside the walk is woken (see wakeAt_).
+constexpr std::size_t kWakeBatch = 16;
+// How long a walk that needs a job a thread is running waits for it without sleeping: most
+// listings take less than a sleep and a wake-up.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
 ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads,
                          std::size_t threadsWhenDiskWaits)
     : fileSystem_(fileSystem),
-      moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0) {
+      moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0),
+      wakeAt_(threads > 1 ? 1 : kWakeBatch) {
     threads_.Start(threads, [this] { Work(); });
 }
 
@@ -81,7 +95,7 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
-        wake = idle_ > 0;
+        wake = idle_ > 0 && queue_.size() >= wakeAt_;
     } catch (...) {
         budget.Give();
         throw;
@@ -100,6 +114,16 @@ ListedFolder& ListingPool::Take(Job& job) {
         Run(job);
         lock.lock();
         job.state_ = Job::State::Done;
+    } else if (job.state_ == Job::State::Running) {
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        for (int spin = 1; job.state_ == Job::State::Running; ++spin) {
+            CpuRelax();
+            if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) {
+                break;
+            }
+        }
+        lock.lock();
     }
     job.awaited_ = true;
     done_.wait(lock, [&] { return job.state_ == Job::State::Done; });
@@ -235,8 +259,15 @@ void ListingPool::Run(Job& job) {
 // counts of the thread's reads, never from timings alone: a busy machine makes a warm listing
 // slow too.
 void ListingPool::Listed(std::chrono::steady_clock::duration took) {
-    if (took < kSlowListing || moreWhenDiskWaits_ == 0 || DiskWaits() ||
-        !fileSystem_.ThreadReadFromDisk() || ++readsFromDisk_ < kReadsBeforeGrowing) {
+    if (moreWhenDiskWaits_ == 0 || DiskWaits()) {
+        return;
+    }
+    const int listings = listings_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (took < kSlowListing || !fileSystem_.ThreadReadFromDisk()) {
+        return;
+    }
+    const int reads = readsFromDisk_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (reads < kReadsBeforeGrowing || reads * kOneListingIn < listings) {
         return;
     }
     std::lock_guard lock(mutex_);
@@ -244,7 +275,9 @@ void ListingPool::Listed(std::chrono::steady_clock::duration took) {
         return;
     }
     diskWaits_ = true;
+    wakeAt_ = 1;
     threads_.Start(moreWhenDiskWaits_, [this] { Work(); });
+    work_.notify_all();
 }
 
 // Links to folders are left to the walk: in a dense graph of links most are refused, and

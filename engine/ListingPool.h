@@ -134,9 +134,15 @@ private:
     std::atomic<std::uint64_t> ranks_ = 0;
     const std::size_t moreWhenDiskWaits_;  // threads to start once listings wait for the disk
     std::atomic<bool> diskWaits_ = false;
-    std::atomic<int> readsFromDisk_ = 0;  // slow listings that read from the disk
+    std::atomic<int> listings_ = 0;       // listings done, until the pool grows
+    std::atomic<int> readsFromDisk_ = 0;  // of them, slow ones that read from the disk
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
+    // Jobs queued before a waiting thread is woken. One thread beside the walk is woken for a
+    // batch, not for every job: a wake costs more than a small listing, and a walk that needs
+    // a job nobody has started runs it itself. Many threads are woken for every job, as each
+    // request counts where requests wait.
+    std::size_t wakeAt_;
     WorkerThreads threads_;
 };
 
@@ -162,9 +168,10 @@ public:
 
 private:
     friend class ListingPool;
-    enum class State { Queued, Running, Done } state_ = State::Queued;
-    bool awaited_ = false;  // a walk waits for it to be done
-    SharedFolder parent_;   // held until the job has opened its folder, or is dropped
+    enum class State { Queued, Running, Done };
+    std::atomic<State> state_ = State::Queued;  // changed under the pool's lock
+    bool awaited_ = false;                      // a walk waits for it to be done
+    SharedFolder parent_;  // held until the job has opened its folder, or is dropped
     ListedFolder result_;
     std::size_t bytes_ = 0;  // of its listing, counted in the budget until taken or dropped
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> children_;
