@@ -83,7 +83,7 @@ bool Later(const std::shared_ptr<ListingPool::Job>& a, const std::shared_ptr<Lis
 
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
                                                       std::size_t depth, WalkOrder order,
-                                                      Budget& budget) {
+                                                      Budget& budget, bool countOnly) {
     if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
@@ -91,7 +91,7 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
     bool wake;
     try {
         job = std::make_shared<Job>(std::move(parent), std::move(name), depth, std::move(order),
-                                    budget);
+                                    budget, countOnly);
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
@@ -232,7 +232,9 @@ void ListingPool::Run(Job& job) {
         if (result.openError == 0) {
             result.folder = SharedFolder(fileSystem_, opened);
             JobSink sink(result.listing, job.budget);
-            const Detail detail = DiskWaits() ? job.budget.detailWhenDiskWaits : job.budget.detail;
+            const Detail detail = job.countOnly ? Detail::Kinds
+                                  : DiskWaits() ? job.budget.detailWhenDiskWaits
+                                                : job.budget.detail;
             const auto start = std::chrono::steady_clock::now();
             result.listing.error =
                 fileSystem_.List(*result.folder, job.budget.filter, sink, detail);
@@ -294,7 +296,7 @@ void ListingPool::ReadAheadOf(Job& job) {
             WalkOrder order = job.order;
             order.push_back(entry.position);
             child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
-                           std::move(order), job.budget);
+                           std::move(order), job.budget, job.countOnly);
         } catch (...) {
             job.children_.pop_back();
             throw;

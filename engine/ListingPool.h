@@ -103,8 +103,10 @@ public:
     // walk's first folder, which the job holds until it has opened it, if `budget` has room
     // and allows that depth; else null. The budget must stay alive until the job is taken or
     // abandoned.
+    // With `countOnly`, the folder and those below it will only be counted: kinds suffice,
+    // whatever the budget's detail.
     std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
-                                WalkOrder order, Budget& budget);
+                                WalkOrder order, Budget& budget, bool countOnly = false);
     // A rank for a new budget, above every earlier one.
     std::uint64_t NextRank() { return ++ranks_; }
     // True once listings were seen to wait for the disk: the pool has grown, and jobs find out
@@ -148,18 +150,21 @@ private:
 
 class ListingPool::Job {
 public:
-    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget)
+    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget,
+        bool countOnly)
         : parentId(parent->id),
           name(std::move(name)),
           depth(depth),
           order(std::move(order)),
           budget(budget),
+          countOnly(countOnly),
           parent_(std::move(parent)) {}
     const FolderId parentId;  // the folder `name` was opened in
     const std::string name;
     const std::size_t depth;
     const WalkOrder order;
     Budget& budget;
+    const bool countOnly;
 
     // Once taken: the folder and its listing, as Take gave them.
     ListedFolder& Taken() { return result_; }
