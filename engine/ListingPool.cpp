@@ -73,8 +73,8 @@ namespace {
 
 // Heap order: true when `b` is needed before `a`.
 bool Later(const std::shared_ptr<ListingPool::Job>& a, const std::shared_ptr<ListingPool::Job>& b) {
-    if (a->budget.rank != b->budget.rank) {
-        return a->budget.rank < b->budget.rank;
+    if (a->rank != b->rank) {
+        return a->rank < b->rank;
     }
     return b->order < a->order;
 }

@@ -156,6 +156,7 @@ public:
           name(std::move(name)),
           depth(depth),
           order(std::move(order)),
+          rank(budget.rank),
           budget(budget),
           countOnly(countOnly),
           parent_(std::move(parent)) {}
@@ -163,6 +164,9 @@ public:
     const std::string name;
     const std::size_t depth;
     const WalkOrder order;
+    // The budget's: a job dropped while queued stays in the queue until a thread passes it
+    // by, and its budget may be gone by then.
+    const std::uint64_t rank;
     Budget& budget;
     const bool countOnly;
 
