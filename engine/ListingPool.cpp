@@ -1,6 +1,7 @@
 #include "engine/ListingPool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace parvex {
@@ -45,6 +46,7 @@ void CpuRelax() {
 ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads,
                          std::size_t threadsWhenDiskWaits)
     : fileSystem_(fileSystem),
+      examineAtOnce_(threads > 1),
       moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0),
       wakeAt_(threads > 1 ? 1 : kWakeBatch) {
     threads_.Start(threads, [this] { Work(); });
@@ -161,14 +163,37 @@ void ListingPool::AbandonChildren(Job& job) {
     job.children_.clear();
 }
 
+// The files of one listing whose sizes the listing did not give, examined by the job that
+// listed them and by the threads it asked to help.
+struct ListingPool::Examination {
+    Examination(Job& job, std::vector<std::uint32_t> files)
+        : job(job), files(std::move(files)), gone(this->files.size()) {}
+    Job& job;
+    const std::vector<std::uint32_t> files;       // entries of the job's listing
+    std::vector<char> gone;                       // by file: removed since it was listed
+    std::atomic<std::size_t> next = 0;            // the next file to examine
+    std::size_t asked = 0, joined = 0, left = 0;  // helpers, under the pool's lock
+};
+
 void ListingPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty() || !examinations_.empty(); });
         --idle_;
         if (stopping_) {
             return;
+        }
+        if (!examinations_.empty()) {
+            Examination& examination = *examinations_.back();
+            examinations_.pop_back();
+            ++examination.joined;
+            lock.unlock();
+            Examine(examination);
+            lock.lock();
+            ++examination.left;
+            done_.notify_all();
+            continue;
         }
         std::ranges::pop_heap(queue_, Later);
         const std::shared_ptr<Job> job = std::move(queue_.back());
@@ -235,15 +260,19 @@ void ListingPool::Run(Job& job) {
             const Detail detail = job.countOnly ? Detail::Kinds
                                   : DiskWaits() ? job.budget.detailWhenDiskWaits
                                                 : job.budget.detail;
+            const bool atOnce = detail == Detail::Sizes && (examineAtOnce_ || DiskWaits());
             const auto start = std::chrono::steady_clock::now();
-            result.listing.error =
-                fileSystem_.List(*result.folder, job.budget.filter, sink, detail);
+            result.listing.error = fileSystem_.List(*result.folder, job.budget.filter, sink,
+                                                    atOnce ? Detail::Kinds : detail);
             Listed(std::chrono::steady_clock::now() - start);
             if (sink.TooLarge()) {
                 result.tooLarge = true;
                 result.listing = {};
                 result.folder.reset();
                 return;
+            }
+            if (atOnce && !job.budget.Stopping()) {
+                ExamineFiles(job);
             }
             job.bytes_ = BytesOf(result.listing);
             job.budget.bytes.fetch_add(job.bytes_, std::memory_order_relaxed);
@@ -280,6 +309,74 @@ void ListingPool::Listed(std::chrono::steady_clock::duration took) {
     wakeAt_ = 1;
     threads_.Start(moreWhenDiskWaits_, [this] { Work(); });
     work_.notify_all();
+}
+
+// Finds out the sizes of the files a listing of kinds only left without one, as a listing with
+// sizes would: a file removed since is left out, one that cannot be examined keeps no size
+// (the walk asks again where it needs it, and reports what it meets).
+void ListingPool::ExamineFiles(Job& job) {
+    FolderListing& listing = job.result_.listing;
+    std::vector<std::uint32_t> files;
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
+        const FolderListing::Entry& entry = listing.entries[i];
+        if (entry.kind == EntryKind::File && entry.size == kUnknownSize) {
+            files.push_back(i);
+        }
+    }
+    if (files.empty()) {
+        return;
+    }
+    Examination examination(job, std::move(files));
+    {
+        std::lock_guard lock(mutex_);
+        examination.asked = std::min(idle_, examination.files.size() / 2);
+        examinations_.insert(examinations_.end(), examination.asked, &examination);
+    }
+    for (std::size_t i = 0; i < examination.asked; ++i) {
+        work_.notify_one();
+    }
+    Examine(examination);
+    {
+        // Helpers that did not come are not waited for; those that did are.
+        std::unique_lock lock(mutex_);
+        std::erase(examinations_, &examination);
+        done_.wait(lock, [&] { return examination.left == examination.joined; });
+    }
+    if (std::ranges::none_of(examination.gone, [](char gone) { return gone != 0; })) {
+        return;
+    }
+    FolderListing kept;
+    kept.error = listing.error;
+    kept.unexamined = std::move(listing.unexamined);
+    std::size_t file = 0;
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
+        const bool examined = file < examination.files.size() && examination.files[file] == i;
+        if (!(examined && examination.gone[file])) {
+            const FolderListing::Entry& entry = listing.entries[i];
+            kept.Append(listing.Name(entry), entry.kind, entry.size, entry.position);
+        }
+        file += examined ? 1 : 0;
+    }
+    listing = std::move(kept);
+}
+
+void ListingPool::Examine(Examination& examination) {
+    Job& job = examination.job;
+    FolderListing& listing = job.result_.listing;
+    for (std::size_t file; (file = examination.next++) < examination.files.size();) {
+        if (job.budget.Stopping()) {
+            continue;  // the run is stopped: the listing is thrown away
+        }
+        FolderListing::Entry& entry = listing.entries[examination.files[file]];
+        EntryKind kind;
+        std::uint64_t size;
+        const int error = fileSystem_.Examine(*job.result_.folder, listing.Name(entry), kind, size);
+        if (error == 0) {
+            entry.kind = kind;
+            entry.size = size;
+        }
+        examination.gone[file] = error == ENOENT;
+    }
 }
 
 // Links to folders are left to the walk: in a dense graph of links most are refused, and

@@ -123,16 +123,27 @@ public:
     void AbandonChildren(Job& job);
 
 private:
+    struct Examination;
+
     void Work();
     void Run(Job& job);
+    void ExamineFiles(Job& job);
+    void Examine(Examination& examination);
     void Listed(std::chrono::steady_clock::duration took);
     void ReadAheadOf(Job& job);
 
     FileSystem& fileSystem_;
     std::mutex mutex_;
     std::condition_variable work_, done_;
-    // A heap: the job the walks need soonest on top (see Sooner).
+    // A heap: the job the walks need soonest on top.
     std::vector<std::shared_ptr<Job>> queue_;
+    // Examinations of listed files that threads waiting for work are asked to help with,
+    // before any job: the job that listed the files waits for them.
+    std::vector<Examination*> examinations_;
+    // Where requests wait, a job lists kinds only and has its files examined by many threads
+    // at once: the examinations of one folder are most of its requests, and one after another
+    // they made each folder take as many round trips as it has files.
+    const bool examineAtOnce_;
     std::atomic<std::uint64_t> ranks_ = 0;
     const std::size_t moreWhenDiskWaits_;  // threads to start once listings wait for the disk
     std::atomic<bool> diskWaits_ = false;

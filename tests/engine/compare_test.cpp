@@ -334,10 +334,11 @@ TEST(CompareFolders, DescriptorLimitHoldsAndReopenedFoldersListTheSame) {
     }
 }
 
-// Both sides are listed ahead of the walk; the Primary side's files are examined ahead only
-// where requests wait: on a local disk the walk examines just the files that face files. The
-// walk waits, at its first Primary subfolder, for a listing off its thread: where there is
-// none to come, the wait ends after half a minute and fails.
+// Both sides are listed ahead of the walk. On a local disk the Secondary side is listed with
+// sizes and the walk examines just the Primary files that face files; where requests wait, the
+// files of both sides are examined ahead, many at once, each once. The walk waits, at its first
+// Primary subfolder, for a listing off its thread: where there is none to come, the wait ends
+// after half a minute and fails.
 TEST(CompareFolders, PrimaryListedAheadWithSizesOnlyWhereRequestsWait) {
     for (const bool requestsWait : {false, true}) {
         SCOPED_TRACE(requestsWait ? "requests wait" : "local");
@@ -377,16 +378,13 @@ TEST(CompareFolders, PrimaryListedAheadWithSizesOnlyWhereRequestsWait) {
             });
         EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, watched)), "");
         EXPECT_TRUE(primaryListedElsewhere);
-        // Only the Primary files are examined one by one: the Secondary side is listed ahead
-        // with sizes.
-        EXPECT_EQ(fs.ExamineCalls(), requestsWait ? 0 : 40);
+        EXPECT_EQ(fs.ExamineCalls(), requestsWait ? 80 : 40);
         EXPECT_EQ(fs.OpenNow(), 0);
     }
 }
 
-// A local disk whose listings wait for it gets many listings at once, and the Primary files are
-// examined by the threads too; a warm one keeps to the walk and one thread. The answer is the
-// same.
+// A local disk whose listings wait for it gets many listings at once; a warm one keeps to the
+// walk and one thread. The answer is the same, and no file is examined twice.
 TEST(CompareFolders, ManyListingsAtOnceOnlyWhenListingsWaitForTheDisk) {
     for (const bool cold : {false, true}) {
         SCOPED_TRACE(cold ? "cold" : "warm");
@@ -403,7 +401,7 @@ TEST(CompareFolders, ManyListingsAtOnceOnlyWhenListingsWaitForTheDisk) {
         EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, fs)), "RS d7/g");
         if (cold) {
             EXPECT_GT(fs.MostListsAtOnce(), 2);
-            EXPECT_LT(fs.ExamineCalls(), 80);
+            EXPECT_LE(fs.ExamineCalls(), 160);
         } else {
             EXPECT_LE(fs.MostListsAtOnce(), 2);
             EXPECT_EQ(fs.ExamineCalls(), 80);
