@@ -166,11 +166,18 @@ void ListingPool::AbandonChildren(Job& job) {
 // The files of one listing whose sizes the listing did not give, examined by the job that
 // listed them and by the threads it asked to help.
 struct ListingPool::Examination {
-    Examination(Job& job, std::vector<std::uint32_t> files)
-        : job(job), files(std::move(files)), gone(this->files.size()) {}
-    Job& job;
-    const std::vector<std::uint32_t> files;       // entries of the job's listing
+    Examination(const OpenFolder& folder, FolderListing& listing, std::vector<std::uint32_t> files,
+                const RunProgress* progress)
+        : folder(folder),
+          listing(listing),
+          files(std::move(files)),
+          gone(this->files.size()),
+          progress(progress) {}
+    const OpenFolder& folder;
+    FolderListing& listing;
+    const std::vector<std::uint32_t> files;       // entries of the listing
     std::vector<char> gone;                       // by file: removed since it was listed
+    const RunProgress* const progress;            // once cancelled, the rest is left
     std::atomic<std::size_t> next = 0;            // the next file to examine
     std::size_t asked = 0, joined = 0, left = 0;  // helpers, under the pool's lock
 };
@@ -326,22 +333,8 @@ void ListingPool::ExamineFiles(Job& job) {
     if (files.empty()) {
         return;
     }
-    Examination examination(job, std::move(files));
-    {
-        std::lock_guard lock(mutex_);
-        examination.asked = std::min(idle_, examination.files.size() / 2);
-        examinations_.insert(examinations_.end(), examination.asked, &examination);
-    }
-    for (std::size_t i = 0; i < examination.asked; ++i) {
-        work_.notify_one();
-    }
-    Examine(examination);
-    {
-        // Helpers that did not come are not waited for; those that did are.
-        std::unique_lock lock(mutex_);
-        std::erase(examinations_, &examination);
-        done_.wait(lock, [&] { return examination.left == examination.joined; });
-    }
+    Examination examination(*job.result_.folder, listing, std::move(files), job.budget.progress);
+    ExamineAll(examination);
     if (std::ranges::none_of(examination.gone, [](char gone) { return gone != 0; })) {
         return;
     }
@@ -360,17 +353,45 @@ void ListingPool::ExamineFiles(Job& job) {
     listing = std::move(kept);
 }
 
+void ListingPool::ExamineAtOnce(const OpenFolder& folder, FolderListing& listing,
+                                std::vector<std::uint32_t> files, const RunProgress* progress) {
+    if (files.size() < 2) {
+        return;  // the walk examines it itself
+    }
+    Examination examination(folder, listing, std::move(files), progress);
+    ExamineAll(examination);
+}
+
+// Examines the files on this thread and on as many waiting threads as there are pairs of
+// files, and returns once all are done.
+void ListingPool::ExamineAll(Examination& examination) {
+    {
+        std::lock_guard lock(mutex_);
+        examination.asked = std::min(idle_, examination.files.size() / 2);
+        examinations_.insert(examinations_.end(), examination.asked, &examination);
+    }
+    for (std::size_t i = 0; i < examination.asked; ++i) {
+        work_.notify_one();
+    }
+    Examine(examination);
+    {
+        // Helpers that did not come are not waited for; those that did are.
+        std::unique_lock lock(mutex_);
+        std::erase(examinations_, &examination);
+        done_.wait(lock, [&] { return examination.left == examination.joined; });
+    }
+}
+
 void ListingPool::Examine(Examination& examination) {
-    Job& job = examination.job;
-    FolderListing& listing = job.result_.listing;
+    FolderListing& listing = examination.listing;
     for (std::size_t file; (file = examination.next++) < examination.files.size();) {
-        if (job.budget.Stopping()) {
-            continue;  // the run is stopped: the listing is thrown away
+        if (examination.progress && examination.progress->Cancelled()) {
+            continue;  // the run is stopped: what was examined is thrown away
         }
         FolderListing::Entry& entry = listing.entries[examination.files[file]];
         EntryKind kind;
         std::uint64_t size;
-        const int error = fileSystem_.Examine(*job.result_.folder, listing.Name(entry), kind, size);
+        const int error = fileSystem_.Examine(examination.folder, listing.Name(entry), kind, size);
         if (error == 0) {
             entry.kind = kind;
             entry.size = size;

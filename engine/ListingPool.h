@@ -107,6 +107,13 @@ public:
     // whatever the budget's detail.
     std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
                                 WalkOrder order, Budget& budget, bool countOnly = false);
+    // True where the pool examines the files of one folder on many threads at once.
+    bool ExaminesAtOnce() const { return examineAtOnce_ || DiskWaits(); }
+    // Finds out the sizes of the `files` (entries of `listing`, in `folder`) that can be
+    // examined, on this thread and on the threads waiting for work, and returns once all are
+    // done. The others are left as they are, for the caller to examine and report.
+    void ExamineAtOnce(const OpenFolder& folder, FolderListing& listing,
+                       std::vector<std::uint32_t> files, const RunProgress* progress);
     // A rank for a new budget, above every earlier one.
     std::uint64_t NextRank() { return ++ranks_; }
     // True once listings were seen to wait for the disk: the pool has grown, and jobs find out
@@ -128,6 +135,7 @@ private:
     void Work();
     void Run(Job& job);
     void ExamineFiles(Job& job);
+    void ExamineAll(Examination& examination);
     void Examine(Examination& examination);
     void Listed(std::chrono::steady_clock::duration took);
     void ReadAheadOf(Job& job);

@@ -3,6 +3,7 @@
 #include "engine/ContentCheck.h"
 #include "engine/PathSeparator.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -216,26 +217,61 @@ void PairWalk::Match(Frame& frame) {
     const std::vector<std::uint32_t> table = Index(frame.secondary, frame.primary.entries.size());
     const std::size_t count = frame.primary.entries.size();
     frame.match.resize(count);
+    const auto facesFile = [&](std::uint32_t i) {
+        return frame.match[i] != kNone && !frame.primary.entries[i].IsFolder() &&
+               !frame.secondary.entries[frame.match[i]].IsFolder();
+    };
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i % 1024 == 1023) {
             primary_.CheckCancelled();  // a folder of a million files takes seconds
         }
-        FolderListing::Entry& p = frame.primary.entries[i];
-        const std::uint32_t match = FindUnmatched(frame.secondary, table, frame.primary.Name(p));
-        frame.match[i] = match;
-        if (match == kNone || p.IsFolder() || frame.secondary.entries[match].IsFolder()) {
+        frame.match[i] =
+            FindUnmatched(frame.secondary, table, frame.primary.Name(frame.primary.entries[i]));
+    }
+    if (pool_ && pool_->ExaminesAtOnce()) {
+        ExamineAtOnce(frame, facesFile);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!facesFile(i)) {
             continue;
         }
+        FolderListing::Entry& p = frame.primary.entries[i];
         if (p.size == kUnknownSize) {
             primary_.Examine(frame.primary, p);
         }
-        FolderListing::Entry& s = frame.secondary.entries[match];
+        FolderListing::Entry& s = frame.secondary.entries[frame.match[i]];
         if (s.size == kUnknownSize) {
             secondary_.Examine(frame.secondary, s);
         }
     }
     if (contentPool_) {
         CompareContentsAtOnce(frame);
+    }
+}
+
+// Where requests wait, the sizes the walk needs and the listings did not give (a folder the
+// walk listed itself) are found out on the pool's threads at once; what fails there is
+// examined again, one by one, and reported as usual.
+template <class FacesFile>
+void PairWalk::ExamineAtOnce(Frame& frame, const FacesFile& facesFile) {
+    std::vector<std::uint32_t> primary, secondary;
+    for (std::uint32_t i = 0; i < frame.primary.entries.size(); ++i) {
+        if (!facesFile(i)) {
+            continue;
+        }
+        if (frame.primary.entries[i].size == kUnknownSize) {
+            primary.push_back(i);
+        }
+        if (frame.secondary.entries[frame.match[i]].size == kUnknownSize) {
+            secondary.push_back(frame.match[i]);
+        }
+    }
+    std::ranges::sort(secondary);
+    if (const SharedFolder folder = primary.empty() ? SharedFolder() : primary_.Held()) {
+        pool_->ExamineAtOnce(*folder, frame.primary, std::move(primary), options_.progress);
+    }
+    if (const SharedFolder folder = secondary.empty() ? SharedFolder() : secondary_.Held()) {
+        pool_->ExamineAtOnce(*folder, frame.secondary, std::move(secondary), options_.progress);
     }
 }
 

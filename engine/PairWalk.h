@@ -47,6 +47,8 @@ private:
     void ReportSecondaryEntry(std::uint32_t index);
     void CompareContents(std::uint32_t index, std::string_view name, const FolderListing::Entry& p);
     void CompareContentsAtOnce(Frame& frame);
+    template <class FacesFile>
+    void ExamineAtOnce(Frame& frame, const FacesFile& facesFile);
     void SetPath(std::size_t prefix, std::string_view name);
     void Emit(Side side, DifferenceKind kind, FileCount files = 0);
 

@@ -79,6 +79,8 @@ public:
     // The deepest folder, reopened if need be; null when it cannot be, with the failure noted
     // once for the folder however often it is asked.
     const OpenFolder* Folder();
+    // The deepest folder while the path holds it open, else null; nothing is reopened or noted.
+    SharedFolder Held() const { return path_.HeldAt(path_.Depth() - 1); }
     // The path of the entry `name` of the deepest folder, as failures give it.
     std::string PathOf(std::string_view name) const {
         return path_.Path() + kSeparator + std::string(name);
