@@ -42,7 +42,7 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
     if (side_.pool_ && side_.countAhead_ && room >= 8) {
         belowLimit = room - 2 * (room / 4);
         ahead_.emplace(*side_.pool_, side_.filter_, Detail::Kinds, Detail::Kinds, room / 4,
-                       belowLimit - 1, side_.progress_);
+                       belowLimit - 1, side_.progress_, true);
     }
     DescentPath below(side_.path_, belowLimit);
     SharedFolder opened;

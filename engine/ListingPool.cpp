@@ -89,6 +89,9 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
     if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
+    if (budget.oldestFirst) {
+        order.assign(1, budget.submitted.fetch_add(1, std::memory_order_relaxed));
+    }
     std::shared_ptr<Job> job;
     bool wake;
     try {
@@ -97,7 +100,9 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
-        wake = idle_ > 0 && queue_.size() >= wakeAt_;
+        // A small budget (a count's) never queues a whole batch.
+        wake = idle_ > 0 &&
+               queue_.size() >= std::min(wakeAt_, std::max<std::size_t>(1, budget.maxOpen / 2));
     } catch (...) {
         budget.Give();
         throw;

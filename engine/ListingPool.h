@@ -81,6 +81,11 @@ public:
         // The jobs of a later budget run first: it belongs to a walk that the walk of an
         // earlier one waits for (a count of a folder on one side only).
         const std::uint64_t rank;
+        // Jobs taken oldest first instead of in walk order: a walk that only counts needs
+        // every folder all the same, and a thread that lists the very folder the walk wants
+        // next makes the walk wait for it instead of listing another.
+        bool oldestFirst = false;
+        std::atomic<std::uint32_t> submitted = 0;
         std::atomic<std::size_t> open = 0;
         std::atomic<std::size_t> bytes = 0;  // held by listings done and not yet taken
     };

@@ -8,9 +8,11 @@ namespace parvex {
 
 ReadAhead::ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
                      Detail detailWhenDiskWaits, std::size_t maxOpen, std::size_t maxDepth,
-                     const RunProgress* progress)
+                     const RunProgress* progress, bool oldestFirst)
     : pool_(pool),
-      budget_(filter, detail, detailWhenDiskWaits, maxOpen, maxDepth, progress, pool.NextRank()) {}
+      budget_(filter, detail, detailWhenDiskWaits, maxOpen, maxDepth, progress, pool.NextRank()) {
+    budget_.oldestFirst = oldestFirst;
+}
 
 // Jobs that opened folders inside others are dropped deepest first; the budget they answer to
 // lives until the last of them is done.

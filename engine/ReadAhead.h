@@ -27,10 +27,10 @@ public:
     // closes its shallowest folders to stay in its limit, a tree is mostly one folder inside
     // the next (a deep chain): the walk needs each folder the moment it is listed, and a
     // hand-over between threads for every folder costs more than the listing it saves.
-    // `detailWhenDiskWaits`: see ListingPool::Budget.
+    // `detailWhenDiskWaits`, `oldestFirst`: see ListingPool::Budget.
     ReadAhead(ListingPool& pool, const NameFilter& filter, Detail detail,
               Detail detailWhenDiskWaits, std::size_t maxOpen, std::size_t maxDepth,
-              const RunProgress* progress);
+              const RunProgress* progress, bool oldestFirst = false);
     ~ReadAhead();
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
