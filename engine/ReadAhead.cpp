@@ -22,9 +22,11 @@ ReadAhead::~ReadAhead() {
     }
 }
 
+// A level as deep as the budget allows or deeper reads nothing ahead and needs no walk order:
+// kept for every level, the orders of a deep chain would grow with the square of its depth.
 void ReadAhead::Entered(Job* job, std::uint32_t position) {
     ListingPool::WalkOrder order;
-    if (!levels_.empty()) {
+    if (!levels_.empty() && levels_.size() < budget_.maxDepth) {
         order = levels_.back().order;
         order.push_back(position);
     }
