@@ -164,5 +164,32 @@ TEST(CompareFoldersMemory, AFolderFacingAnEmptyOneIsNeverHeldWhole) {
     }
 }
 
+// What a walk holds grows with its depth, not with its square: a chain of folders one inside
+// the next, with a file at the bottom that differs.
+TEST(CompareFoldersMemory, ADeepChainHoldsLittleMoreThanItsPath) {
+    constexpr int kDepth = 3000;
+    std::string chain;
+    for (int i = 0; i < kDepth; ++i) {
+        chain += "folder-" + std::to_string(i) + "/{";
+    }
+    std::string primary = chain + "f:1", secondary = chain + "f:2";
+    primary.append(kDepth, '}');
+    secondary.append(kDepth, '}');
+    FakeFileSystem fs;
+    fs.openFolderLimit = 1024;
+    fs.AddRoot("/p", primary);
+    fs.AddRoot("/s", secondary);
+    ComparisonResult result;
+    std::size_t differences = 0;
+    const std::size_t before = live;
+    peak = before;
+    CompareFolders(
+        result, "/p", "/s", kDefaultIgnore, [](const ListingFailure&) {},
+        [&](const Difference&) { ++differences; }, fs, {});
+    EXPECT_EQ(differences, 1u);
+    EXPECT_LT(peak - before, std::size_t{4} << 20);
+    EXPECT_EQ(fs.OpenNow(), 0);
+}
+
 }  // namespace
 }  // namespace parvex::test
