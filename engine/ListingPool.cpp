@@ -34,6 +34,11 @@ constexpr std::size_t kWakeBatch = 16;
 // How long a walk that needs a job a thread is running waits for it without sleeping: most
 // listings take less than a sleep and a wake-up.
 constexpr auto kSpin = std::chrono::microseconds(50);
+// Spins that ended with the job done earn one credit, those that did not cost eight; without
+// credit the walk sleeps at once, and spins again only every kSpinProbe-th wait, to find out
+// whether spins pay again.
+constexpr int kMostSpinCredit = 64;
+constexpr int kSpinProbe = 64;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -121,7 +126,10 @@ ListedFolder& ListingPool::Take(Job& job) {
         Run(job);
         lock.lock();
         job.state_ = Job::State::Done;
-    } else if (job.state_ == Job::State::Running) {
+    } else if (job.state_ == Job::State::Running && wakeAt_ > 1 &&
+               (spinCredit_ > 0 || ++waitsUnspun_ % kSpinProbe == 0)) {
+        // Only beside the one thread of a warm local disk, and only while spins pay: where a
+        // listing waits for the disk it is never done within the spin.
         lock.unlock();
         const auto until = std::chrono::steady_clock::now() + kSpin;
         for (int spin = 1; job.state_ == Job::State::Running; ++spin) {
@@ -131,6 +139,8 @@ ListedFolder& ListingPool::Take(Job& job) {
             }
         }
         lock.lock();
+        const bool paid = job.state_ == Job::State::Done;
+        spinCredit_ = paid ? std::min(spinCredit_ + 1, kMostSpinCredit) : spinCredit_ - 8;
     }
     job.awaited_ = true;
     done_.wait(lock, [&] { return job.state_ == Job::State::Done; });

@@ -169,6 +169,8 @@ private:
     // a job nobody has started runs it itself. Many threads are woken for every job, as each
     // request counts where requests wait.
     std::size_t wakeAt_;
+    int spinCredit_ = 64;  // see Take; the walk's, under the lock
+    int waitsUnspun_ = 0;
     WorkerThreads threads_;
 };
 
