@@ -10,10 +10,6 @@ namespace {
 
 // Entries of a long listing are counted into the progress this many at a time.
 constexpr std::uint64_t kProgressStep = 1024;
-// Bytes of a listing whose counterpart holds nothing that are held before its entries are
-// handed on, so that its folders are read ahead while the first of them is counted. Past
-// them, the rest is handed on as it comes, its folders counted one by one.
-constexpr std::size_t kMostHeld = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -45,40 +41,26 @@ private:
     std::uint32_t position_ = 0;
 };
 
-// Fills a listing, or hands each entry on (a folder once its files are counted): as it is
-// listed, or where the side reads ahead, once the listing is done or has grown past kMostHeld.
+// Fills a listing, or hands each entry on as it is listed (a folder once its files are
+// counted).
 class SideWalk::PairSink final : public EntrySink {
 public:
     PairSink(SideWalk& side, FolderListing& listing, Stream* stream)
-        : side_(side), listing_(listing), stream_(stream), hold_(stream && side.ahead_) {}
+        : side_(side), listing_(listing), stream_(stream) {}
     void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
-        if (!stream_ || hold_) {
-            listing_.Append(name, kind, size, position_);
-            if (hold_ && listing_.entries.size() == listing_.entries.capacity() &&
-                listing_.names.capacity() +
-                        listing_.entries.capacity() * sizeof(FolderListing::Entry) >
-                    kMostHeld) {
-                Release();
+        if (stream_) {
+            if (kind == EntryKind::File) {
+                ++side_.files_;
+                stream_->File(name);
+            } else {
+                stream_->Folder(name,
+                                side_.CountBelow(name, kind == EntryKind::LinkedFolder, position_));
             }
         } else {
-            HandOn(name, kind, position_);
+            listing_.Append(name, kind, size, position_);
         }
         ++position_;
         Count();
-    }
-    // Hands on the entries held so far, their folders read ahead first, and the rest as they
-    // come.
-    void Release() {
-        if (!hold_) {
-            return;
-        }
-        hold_ = false;
-        side_.ahead_->Listed(listing_, side_.path_, true);
-        for (const FolderListing::Entry& entry : listing_.entries) {
-            HandOn(listing_.Name(entry), entry.kind, entry.position);
-        }
-        listing_.entries.clear();
-        listing_.names.clear();
     }
     void Unexamined(std::string_view name, int error) override {
         listing_.unexamined.push_back({std::string(name), error, position_++});
@@ -92,15 +74,6 @@ public:
     }
 
 private:
-    void HandOn(std::string_view name, EntryKind kind, std::uint32_t position) {
-        if (kind == EntryKind::File) {
-            ++side_.files_;
-            stream_->File(name);
-        } else {
-            stream_->Folder(name,
-                            side_.CountBelow(name, kind == EntryKind::LinkedFolder, position));
-        }
-    }
     void Count() {
         if (++counted_ == kProgressStep) {
             Flush();
@@ -111,7 +84,6 @@ private:
     SideWalk& side_;
     FolderListing& listing_;
     Stream* stream_;
-    bool hold_;
     std::uint32_t position_ = 0;
     std::uint64_t counted_ = 0;
 };
@@ -249,7 +221,6 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
     }
     CheckCancelled();
     sink.Flush();
-    sink.Release();
     for (const FolderListing::Entry& entry : listing.entries) {
         files_ += entry.kind == EntryKind::File ? 1 : 0;
     }
