@@ -90,7 +90,7 @@ bool Later(const std::shared_ptr<ListingPool::Job>& a, const std::shared_ptr<Lis
 
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
                                                       std::size_t depth, WalkOrder order,
-                                                      Budget& budget, bool countOnly) {
+                                                      Budget& budget) {
     if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
@@ -101,7 +101,7 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
     bool wake;
     try {
         job = std::make_shared<Job>(std::move(parent), std::move(name), depth, std::move(order),
-                                    budget, countOnly);
+                                    budget);
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
@@ -279,10 +279,8 @@ void ListingPool::Run(Job& job) {
         if (result.openError == 0) {
             result.folder = SharedFolder(fileSystem_, opened);
             JobSink sink(result.listing, job.budget);
-            const Detail detail = job.countOnly ? Detail::Kinds
-                                  : DiskWaits() ? job.budget.detailWhenDiskWaits
-                                                : job.budget.detail;
-            const bool atOnce = detail == Detail::Sizes && (examineAtOnce_ || DiskWaits());
+            const Detail detail = DiskWaits() ? job.budget.detailWhenDiskWaits : job.budget.detail;
+            const bool atOnce = detail == Detail::Sizes && ExaminesAtOnce();
             const auto start = std::chrono::steady_clock::now();
             result.listing.error = fileSystem_.List(*result.folder, job.budget.filter, sink,
                                                     atOnce ? Detail::Kinds : detail);
@@ -429,7 +427,7 @@ void ListingPool::ReadAheadOf(Job& job) {
             WalkOrder order = job.order;
             order.push_back(entry.position);
             child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
-                           std::move(order), job.budget, job.countOnly);
+                           std::move(order), job.budget);
         } catch (...) {
             job.children_.pop_back();
             throw;

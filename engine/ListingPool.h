@@ -108,10 +108,8 @@ public:
     // walk's first folder, which the job holds until it has opened it, if `budget` has room
     // and allows that depth; else null. The budget must stay alive until the job is taken or
     // abandoned.
-    // With `countOnly`, the folder and those below it will only be counted: kinds suffice,
-    // whatever the budget's detail.
     std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
-                                WalkOrder order, Budget& budget, bool countOnly = false);
+                                WalkOrder order, Budget& budget);
     // True where the pool examines the files of one folder on many threads at once.
     bool ExaminesAtOnce() const { return examineAtOnce_ || DiskWaits(); }
     // Finds out the sizes of the `files` (entries of `listing`, in `folder`) that can be
@@ -176,15 +174,13 @@ private:
 
 class ListingPool::Job {
 public:
-    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget,
-        bool countOnly)
+    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget)
         : parentId(parent->id),
           name(std::move(name)),
           depth(depth),
           order(std::move(order)),
           rank(budget.rank),
           budget(budget),
-          countOnly(countOnly),
           parent_(std::move(parent)) {}
     const FolderId parentId;  // the folder `name` was opened in
     const std::string name;
@@ -194,7 +190,6 @@ public:
     // by, and its budget may be gone by then.
     const std::uint64_t rank;
     Budget& budget;
-    const bool countOnly;
 
     // Once taken: the folder and its listing, as Take gave them.
     ListedFolder& Taken() { return result_; }

@@ -42,8 +42,8 @@ public:
     // The path left its deepest folder: the jobs of the subfolders it did not enter are dropped.
     void Left();
     // The path's deepest folder was listed: its subfolders are read ahead as the budget allows,
-    // after those of deeper folders; with `countOnly`, kinds only, as they will only be counted.
-    void Listed(const FolderListing& listing, const DescentPath& path, bool countOnly = false);
+    // after those of deeper folders.
+    void Listed(const FolderListing& listing, const DescentPath& path);
 
     // Enters the subfolder `name` at `position` of the path's deepest folder: adopts it when it
     // was listed ahead (`job` is then its job, whose listing the walk takes), else has the path
@@ -67,7 +67,6 @@ private:
         ListingPool::WalkOrder order;  // of the level's folder
         std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> jobs;
         std::vector<std::pair<std::uint32_t, std::string>> pending;
-        bool countOnly = false;  // the pending folders will only be counted
     };
 
     std::shared_ptr<Job> Claim(std::uint32_t position);

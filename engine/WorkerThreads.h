@@ -30,7 +30,6 @@ public:
         } catch (const std::bad_alloc&) {
         }
     }
-    std::size_t Count() const { return threads_.size(); }
     // Waits for every thread to return from its work loop.
     void Join() {
         for (std::thread& thread : threads_) {
