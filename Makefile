@@ -4,7 +4,8 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test run demo package sanitize tsan windows windows-test format format-check \
+.PHONY: all deps build test run demo package sanitize tsan windows windows-test windows-package \
+	format format-check \
 	clean FORCE
 
 all: build
@@ -65,6 +66,10 @@ windows:
 
 windows-test: windows
 	cd build-windows && ctest --output-on-failure -j2
+
+# The MSI installer of the Windows programs: build-windows/parvex-VERSION-x64.msi.
+windows-package: windows
+	cmake --build build-windows --target parvex_msi
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
