@@ -4,6 +4,6 @@
 
 namespace parvex {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : CDialog(AboutTemplate(), parent) {}
+CAboutDlg::CAboutDlg(CWnd* pParentWnd) : CDialog(AboutTemplate(), pParentWnd) {}
 
 }  // namespace parvex

@@ -6,10 +6,8 @@ namespace parvex {
 
 // "About Parvex": the version and the maker's notice.
 class CAboutDlg : public CDialog {
-    Q_OBJECT
-
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit CAboutDlg(CWnd* pParentWnd = nullptr);
 };
 
 }  // namespace parvex

@@ -1,69 +1,108 @@
 #include "app/CommandLine.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <cstdio>
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "app/NativeText.h"
 
 namespace parvex {
 namespace {
 
-constexpr int kAtMostRoots = 2;
+constexpr std::size_t kAtMostRoots = 2;
 constexpr int kWrongCommandLine = 2;  // as parvex-diff
 
 const char* const kUsage = "Usage: parvex [PRIMARY [SECONDARY]]\n";
 
-// A word that QCommandLineParser would read as short options and that Qt may own.
-bool MayBeQtOption(const char* argument) {
-    return argument[0] == '-' && argument[1] != '-' && argument[1] != '\0';
+const char* const kHelp =
+    "Usage: parvex [options] [PRIMARY [SECONDARY]]\n"
+    "Compares two folder trees by existence and size.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     Show this help and exit.\n"
+    "  -v, --version  Show the version and exit.\n"
+    "\n"
+    "Arguments:\n"
+    "  PRIMARY        Fills the Primary root's edit box, as given.\n"
+    "  SECONDARY      Fills the Secondary root's edit box, as given.\n";
+
+enum class Option { Help, Version, Unknown };
+
+Option Find(const std::u16string& name) {
+    if (name == u"h" || name == u"help") {
+        return Option::Help;
+    }
+    if (name == u"v" || name == u"version") {
+        return Option::Version;
+    }
+    return Option::Unknown;
 }
 
 }  // namespace
 
-QStringList NativeArguments(int argc, char** argv) {
-    QStringList arguments;
+CStringList NativeArguments(int argc, char** argv) {
+    CStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments << ToDisplay(argv[i]);
+        arguments.push_back(ToDisplay(argv[i]));
     }
     return arguments;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription("Compares two folder trees by existence and size.");
-    // Qt's addHelpOption would offer --help-all, which a parser given its arguments by hand
-    // cannot honour.
-    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-    parser.addOption(help);
-    parser.addOption(version);
-    // The usage line joins the two syntaxes: "[PRIMARY [SECONDARY]]".
-    parser.addPositionalArgument("PRIMARY", "Fills the Primary root's edit box, as given.",
-                                 "[PRIMARY");
-    parser.addPositionalArgument("SECONDARY", "Fills the Secondary root's edit box, as given.",
-                                 "[SECONDARY]]");
-    const bool parsed = parser.parse(arguments);
+// Long options are "--name"; a single dash bundles short ones ("-hv"); "--" ends the options,
+// and a lone "-" is an argument.
+CommandLine ParseCommandLine(const CStringList& arguments) {
+    bool help = false, version = false;
+    CString unknown;
+    CStringList positional;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::u16string& word = arguments[i].Units();
+        if (optionsEnded || word.size() < 2 || word[0] != u'-') {
+            positional.push_back(arguments[i]);
+        } else if (word == u"--") {
+            optionsEnded = true;
+        } else {
+            std::vector<std::u16string> names;
+            if (word[1] == u'-') {
+                names.push_back(word.substr(2));
+            } else {
+                for (std::size_t c = 1; c < word.size(); ++c) {
+                    names.push_back(word.substr(c, 1));
+                }
+            }
+            for (const std::u16string& name : names) {
+                switch (Find(name)) {
+                    case Option::Help:
+                        help = true;
+                        break;
+                    case Option::Version:
+                        version = true;
+                        break;
+                    case Option::Unknown:
+                        if (unknown.IsEmpty()) {
+                            unknown = CString(name);
+                        }
+                        break;
+                }
+            }
+        }
+    }
 
     CommandLine line;
-    if (parser.isSet(help)) {
+    if (help) {
         line.action = CommandLine::Action::Help;
-        line.text = parser.helpText();
-    } else if (parser.isSet(version)) {
+        line.text = kHelp;
+    } else if (version) {
         line.action = CommandLine::Action::Version;
-        line.text = QStringLiteral("parvex " PARVEX_VERSION "\n");
-    } else if (!parsed) {
+        line.text = "parvex " PARVEX_VERSION "\n";
+    } else if (!unknown.IsEmpty()) {
         line.action = CommandLine::Action::Fail;
-        line.text = QString("parvex: %1\n%2").arg(parser.errorText(), kUsage);
-    } else if (parser.positionalArguments().size() > kAtMostRoots) {
+        line.text = CString("parvex: Unknown option '") + unknown + CString("'.\n") + kUsage;
+    } else if (positional.size() > kAtMostRoots) {
         line.action = CommandLine::Action::Fail;
-        line.text = QString("parvex: too many arguments: %1 given, at most two roots\n%2")
-                        .arg(parser.positionalArguments().size())
-                        .arg(kUsage);
+        line.text = CString::Format("parvex: too many arguments: %zu given, at most two roots\n%s",
+                                    positional.size(), kUsage);
     } else {
-        line.roots = parser.positionalArguments();
+        line.roots = positional;
     }
     return line;
 }
@@ -77,25 +116,8 @@ int Answer(const CommandLine& line) {
     return line.action == CommandLine::Action::Fail ? kWrongCommandLine : 0;
 }
 
-std::optional<int> AnswerWithoutWindow(int argc, char** argv) {
-    // Names the program in the help text. On a copy of argv: QCoreApplication may take
-    // arguments of its own out, and QApplication must find them all later.
-    std::vector<char*> copy(argv, argv + argc);
-    copy.push_back(nullptr);
-    int count = argc;
-    const QCoreApplication core(count, copy.data());
-    const CommandLine line = ParseCommandLine(NativeArguments(argc, argv));
-    if (line.action == CommandLine::Action::Run) {
-        return std::nullopt;
-    }
-    if (line.action == CommandLine::Action::Fail) {
-        for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-            if (MayBeQtOption(argv[i])) {
-                return std::nullopt;
-            }
-        }
-    }
-    return Answer(line);
+bool MayBeToolkitOption(const char* argument) {
+    return argument[0] == '-' && argument[1] != '-' && argument[1] != '\0';
 }
 
 }  // namespace parvex

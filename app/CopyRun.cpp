@@ -4,9 +4,9 @@
 
 namespace parvex {
 
-CopyRun::CopyRun(FileSystem& fileSystem, std::vector<RowCopy> rows, QObject* parent)
-    : QObject(parent), rows_(std::move(rows)) {
-    thread_ = std::jthread([this, &fileSystem] {
+CopyRun::CopyRun(FileSystem& fileSystem, std::vector<RowCopy> rows, std::function<void()> finished)
+    : rows_(std::move(rows)) {
+    thread_ = std::jthread([this, &fileSystem, finished = std::move(finished)] {
         try {
             for (RowCopy& row : rows_) {
                 if (progress_.Cancelled()) {
@@ -21,12 +21,11 @@ CopyRun::CopyRun(FileSystem& fileSystem, std::vector<RowCopy> rows, QObject* par
                 }
             }
         } catch (const std::bad_alloc&) {
-            error_ = tr("Out of memory.");
+            error_ = "Out of memory.";
         } catch (const std::exception& failure) {
-            error_ = QString::fromLocal8Bit(failure.what());
+            error_ = CString::FromUtf8(failure.what());
         }
-        // Queued to the window's thread; dropped if the copy is gone by then.
-        QMetaObject::invokeMethod(this, &CopyRun::Finished, Qt::QueuedConnection);
+        finished();
     });
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/NativeText.h"
 #include "platform/fs/DisplayName.h"
 #include "results/ResultRow.h"
 
@@ -128,15 +129,15 @@ LPARAM DifferenceRows::Data(std::size_t row) const {
     return Read(row).side == Side::Primary ? kPrimarySide : kSecondarySide;
 }
 
-QString DifferenceRows::Text(std::size_t row, int column) const {
+CString DifferenceRows::Text(std::size_t row, int column) const {
     const Entry entry = Read(row);
     if (column == PathColumn(entry.side == Side::Primary ? kPrimarySide : kSecondarySide)) {
-        return QString::fromStdU16String(fs::NativeToVisible(entry.path));
+        return ToVisible(entry.path);
     }
     Difference counts;  // what the message needs: the kind and a folder's file count
     counts.kind = entry.kind;
     counts.files = entry.kind == DifferenceKind::MissingFolder ? entry.first : 0;
-    return QString::fromStdString(DifferenceMessage(counts));
+    return CString::FromUtf8(DifferenceMessage(counts));
 }
 
 }  // namespace parvex

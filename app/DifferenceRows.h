@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Compare.h"
-#include "platform/ui/ListModel.h"
+#include "platform/ui/ListRecords.h"
 
 namespace parvex {
 
@@ -26,7 +26,7 @@ public:
     void Add(const Difference& difference);
 
     std::size_t Count() const override { return count_; }
-    QString Text(std::size_t row, int column) const override;
+    CString Text(std::size_t row, int column) const override;
     LPARAM Data(std::size_t row) const override;  // the row's RowSide
     Difference Get(std::size_t row) const;
 

@@ -2,8 +2,6 @@
 // the other on a thread of their own. While it runs, "Copy" reads "Stop", the list shows its
 // progress, and nothing else can be changed.
 
-#include <QLocale>
-#include <QPushButton>
 #include <algorithm>
 #include <cerrno>
 #include <unordered_set>
@@ -13,6 +11,7 @@
 #include "app/ParvexDlg.h"
 #include "res/resource.h"
 #include "results/CopyReport.h"
+#include "results/DataSize.h"
 #include "results/ResultRow.h"
 
 namespace parvex {
@@ -20,7 +19,7 @@ namespace parvex {
 void CParvexDlg::OnCopy() {
     if (m_copy) {
         // The second click of a double click, or one right after it, is not a Stop.
-        if (!m_copyClicks->TooSoon()) {
+        if (!m_copyClicks.TooSoon(GetMessageTime())) {
             m_copy->Stop();  // ends within the file at hand, which is removed
         }
         return;
@@ -54,16 +53,22 @@ void CParvexDlg::OnCopy() {
     }
     if (rows.empty()) {
         if (!refusals.empty()) {
-            MessageBox(QString::fromStdString(refusals));
+            MessageBox(CString::FromUtf8(refusals));
         }
         return;
     }
-    m_copyClicks->Started();
+    m_copyClicks.Started(GetMessageTime());
     m_copyRefusals = std::move(refusals);
     m_copyRecords = std::move(records);
-    m_copy = std::make_unique<CopyRun>(*m_fileSystem, std::move(rows));
-    connect(m_copy.get(), &CopyRun::Finished, this, &CParvexDlg::OnCopyFinished);
-    m_runClock.start();
+    const unsigned long serial = ++m_runSerial;
+    m_copy = std::make_unique<CopyRun>(*m_fileSystem, std::move(rows), [this, serial] {
+        PostCall([this, serial] {
+            if (m_copy && m_runSerial == serial) {
+                OnCopyFinished();
+            }
+        });
+    });
+    m_runStart = Clock::now();
     SetCopying(true);
     ShowProgress();
 }
@@ -95,65 +100,67 @@ void CParvexDlg::OnCopyFinished() {
              rows, [](const RowCopy& row) { return row.outcome.failedRoot != CopyRoot::None; }));
     NoteEnd(!cutShort);
     SetCopying(false);  // after the rows went, so the buttons follow what is still selected
-    std::string message = copy->Error().isEmpty() ? DescribeCopies(rows) : std::string();
+    std::string message = copy->Error().IsEmpty() ? DescribeCopies(rows) : std::string();
     if (!m_copyRefusals.empty()) {
         message += (message.empty() ? "" : "\n\n") + std::exchange(m_copyRefusals, {});
     }
-    if (!copy->Error().isEmpty()) {
+    if (!copy->Error().IsEmpty()) {
         MessageBox(copy->Error());
     } else if (!message.empty()) {
-        MessageBox(QString::fromStdString(message));
+        MessageBox(CString::FromUtf8(message));
     }
 }
 
-QString CParvexDlg::CopyProgressText() const {
+CString CParvexDlg::CopyProgressText() const {
     const CopyProgress& progress = m_copy->Progress();
     if (progress.Cancelled()) {
-        return tr("Stopping the copy...");
+        return "Stopping the copy...";
     }
-    const QLocale locale;
     const std::size_t rows = m_copyRecords.size();
-    const QString row = rows > 1 ? tr("row %1 of %2, ").arg(m_copy->RowAt() + 1).arg(rows) : "";
-    return tr("Copying... %1 s: %2%3 %4, %5 copied\n%6")
-        .arg(m_runClock.elapsed() / 1000)
-        .arg(row)
-        .arg(progress.Files())
-        .arg(progress.Files() == 1 ? tr("file") : tr("files"))
-        .arg(locale.formattedDataSize(static_cast<qint64>(progress.Bytes())))
-        .arg(ToVisible(progress.File()));
+    const std::string row = rows > 1 ? "row " + std::to_string(m_copy->RowAt() + 1) + " of " +
+                                           std::to_string(rows) + ", "
+                                     : "";
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_runStart).count();
+    const auto files = static_cast<unsigned long long>(progress.Files());
+    return CString::Format("Copying... %lld s: %s%llu %s, %s copied\n",
+                           static_cast<long long>(seconds), row.c_str(), files,
+                           files == 1 ? "file" : "files",
+                           FormatDataSize(progress.Bytes()).c_str()) +
+           ToVisible(progress.File());
 }
 
 // While a copy runs only "Copy", now "Stop", answers; the list keeps its rows in place.
 void CParvexDlg::SetCopying(bool copying) {
     for (const int id : {IDC_PRIMARY, IDC_SECONDARY, IDC_PICK_PRIMARY, IDC_PICK_SECONDARY,
                          IDC_IGNORE, IDC_START, IDC_EXPLORE, IDC_RESULTS}) {
-        GetDlgItem(id)->setEnabled(!copying);
+        GetDlgItem(id)->EnableWindow(!copying);
     }
-    qobject_cast<QPushButton*>(GetDlgItem(IDC_COPY))->setText(copying ? tr("Stop") : "Copy");
+    GetDlgItem(IDC_COPY)->SetWindowText(copying ? "Stop" : "Copy");
     if (copying) {
         m_runCursor.emplace();
-        m_progressTimer.start(200);
+        SetTimer(kProgressTimer, kProgressMs);
         return;
     }
-    m_progressTimer.stop();
+    KillTimer(kProgressTimer);
     m_runCursor.reset();
-    m_resultsList.GetView()->SetStatusText({});
+    m_resultsList.SetStatusText({});
     const bool selected = m_resultsList.GetNextItem(-1, LVNI_SELECTED) != -1;
-    GetDlgItem(IDC_EXPLORE)->setEnabled(selected);
-    GetDlgItem(IDC_COPY)->setEnabled(selected);
+    GetDlgItem(IDC_EXPLORE)->EnableWindow(selected);
+    GetDlgItem(IDC_COPY)->EnableWindow(selected);
 }
 
 // A run or copy that ended by itself: an Esc meant to stop it may still be on its way.
 void CParvexDlg::NoteEnd(bool byItself) {
     if (byItself) {
-        m_endClock.start();
+        m_endTime = Clock::now();
     } else {
-        m_endClock.invalidate();
+        m_endTime.reset();
     }
 }
 
 bool CParvexDlg::JustEndedByItself() const {
-    return m_endClock.isValid() && m_endClock.elapsed() < kLateStopMs;
+    return m_endTime && Clock::now() - *m_endTime < kLateStop;
 }
 
 }  // namespace parvex

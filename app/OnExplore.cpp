@@ -37,8 +37,8 @@ void CParvexDlg::OnResultsItemChanged(NMHDR* /*pNMHDR*/, LRESULT* pResult) {
         return;  // "Copy" is "Stop" until the copy ends
     }
     const bool selected = m_resultsList.GetNextItem(-1, LVNI_SELECTED) != -1;
-    GetDlgItem(IDC_EXPLORE)->setEnabled(selected);
-    GetDlgItem(IDC_COPY)->setEnabled(selected);
+    GetDlgItem(IDC_EXPLORE)->EnableWindow(selected);
+    GetDlgItem(IDC_COPY)->EnableWindow(selected);
     *pResult = 0;
 }
 

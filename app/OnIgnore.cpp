@@ -10,12 +10,12 @@ void CParvexDlg::OnIgnore() {
     CIgnoreDialog dlg;
     dlg.SetMessageSink(GetMessageSink());  // its refusals go where the window's messages go
     for (const CString& name : m_ignoreList) {
-        dlg.m_workingList.append(name);
+        dlg.m_workingList.push_back(name);
     }
     const int result = dlg.DoModal();
     m_ignoreList.clear();
     for (const CString& name : dlg.m_workingList) {
-        m_ignoreList.append(name);
+        m_ignoreList.push_back(name);
     }
     if (result == IDOK) {
         SaveIgnoreList();

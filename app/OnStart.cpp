@@ -2,20 +2,18 @@
 // list's rows as they are found and shown when it ends. While it runs the list shows its
 // progress, START reads "Stop", and nothing that feeds the run can be changed.
 
-#include <QCloseEvent>
-#include <QLocale>
-#include <QPushButton>
-#include <QScopedValueRollback>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "app/DifferenceRows.h"
 #include "app/NativeText.h"
 #include "app/ParvexDlg.h"
 #include "engine/RootNesting.h"
 #include "res/resource.h"
+#include "results/DataSize.h"
 #include "results/FailureReport.h"
 #include "results/ResultRow.h"
 
@@ -24,25 +22,25 @@ namespace parvex {
 void CParvexDlg::OnStart() {
     if (m_run) {
         // The second click of a double click, or one right after it, is not a Stop.
-        if (!m_startClicks->TooSoon()) {
+        if (!m_startClicks.TooSoon(GetMessageTime())) {
             m_run->Stop();  // the run ends at its next folder and reports itself stopped
         }
         return;
     }
-    m_startClicks->Started();
+    m_startClicks.Started(GetMessageTime());
     StartRun();
 }
 
 // A relative root means the folder Parvex was started in: resolved once, here, so that what
 // is compared, shown and remembered is the folder meant now, wherever Parvex starts next.
 static CString Absolute(const CString& root) {
-    const std::filesystem::path path(ToNative(root));
+    const std::filesystem::path path = ToPath(ToNative(root));
     std::error_code error;
-    if (root.isEmpty() || path.is_absolute()) {
+    if (root.IsEmpty() || path.is_absolute()) {
         return root;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? root : ToDisplay(absolute.native());
+    return error ? root : ToDisplay(FromPath(absolute));
 }
 
 void CParvexDlg::StartRun() {
@@ -64,7 +62,7 @@ void CParvexDlg::StartRun() {
     const std::optional<RootNesting> nesting = FindRootNesting(primaryRoot, secondaryRoot);
     if (nesting) {
         const bool inPrimary = nesting->secondaryInsidePrimary;
-        MessageBox(QString::fromStdString(
+        MessageBox(CString::FromUtf8(
             std::string("The ") + (inPrimary ? "Secondary" : "Primary") + " root lies inside the " +
             (inPrimary ? "Primary" : "Secondary") + " root, as " + QuotedPath(nesting->innerPath) +
             ". It is left out of the " + (inPrimary ? "Primary" : "Secondary") + " side."));
@@ -72,60 +70,78 @@ void CParvexDlg::StartRun() {
     CompareOptions options;
     options.nesting = nesting;
     options.compareContents = m_compareContents;
-    m_run = std::make_unique<ComparisonRun>(*m_fileSystem, primaryRoot, secondaryRoot,
-                                            std::move(ignoreList), std::move(options));
-    connect(m_run.get(), &ComparisonRun::Finished, this, &CParvexDlg::OnRunFinished);
-    m_runClock.start();
+    // The end comes on the run's thread and is handed to the window's, unless that run was
+    // ended (the window closing) in the meantime.
+    const unsigned long serial = ++m_runSerial;
+    m_run =
+        std::make_unique<ComparisonRun>(*m_fileSystem, primaryRoot, secondaryRoot,
+                                        std::move(ignoreList), std::move(options), [this, serial] {
+                                            PostCall([this, serial] {
+                                                if (m_run && m_runSerial == serial) {
+                                                    OnRunFinished();
+                                                }
+                                            });
+                                        });
+    m_runStart = Clock::now();
     SetRunning(true);
     ShowProgress();
 }
 
+void CParvexDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kProgressTimer) {
+        ShowProgress();
+    }
+}
+
 void CParvexDlg::ShowProgress() {
     if (m_copy) {
-        m_resultsList.GetView()->SetStatusText(CopyProgressText());
+        m_resultsList.SetStatusText(CopyProgressText());
         return;
     }
     if (!m_run) {
         return;
     }
     RunProgress& progress = m_run->Progress();
-    const QString folder = ToVisible(progress.Folder());
+    const CString folder = ToVisible(progress.Folder());
     progress.RequestFolder();
-    QString text =
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_runStart).count();
+    CString text =
         progress.Cancelled()
-            ? tr("Stopping...")
-            : tr("Comparing... %1 s\nPrimary: %2 entries read, Secondary: %3 entries read\n%4")
-                  .arg(m_runClock.elapsed() / 1000)
-                  .arg(progress.Entries(RunProgress::kPrimary))
-                  .arg(progress.Entries(RunProgress::kSecondary))
-                  .arg(folder);
+            ? CString("Stopping...")
+            : CString::Format(
+                  "Comparing... %lld s\nPrimary: %llu entries read, "
+                  "Secondary: %llu entries read\n",
+                  static_cast<long long>(seconds),
+                  static_cast<unsigned long long>(progress.Entries(RunProgress::kPrimary)),
+                  static_cast<unsigned long long>(progress.Entries(RunProgress::kSecondary))) +
+                  folder;
     // Once files are compared byte for byte, the bytes say how far it is.
     if (const std::uint64_t total = progress.ContentTotal(); total > 0 && !progress.Cancelled()) {
-        const QLocale locale;
-        text += tr("\nComparing contents: %1 of %2")
-                    .arg(locale.formattedDataSize(static_cast<qint64>(progress.ContentCompared())))
-                    .arg(locale.formattedDataSize(static_cast<qint64>(total)));
+        text += CString::FromUtf8(
+            "\nComparing contents: " + FormatDataSize(progress.ContentCompared()) + " of " +
+            FormatDataSize(total));
     }
-    m_resultsList.GetView()->SetEmptyText(text);
+    m_resultsList.SetEmptyText(text);
 }
 
 // Everything that feeds a run waits until it ends; START becomes the way to stop it.
 void CParvexDlg::SetRunning(bool running) {
     for (const int id : {IDC_PRIMARY, IDC_SECONDARY, IDC_PICK_PRIMARY, IDC_PICK_SECONDARY,
                          IDC_IGNORE, IDC_COPY, IDC_EXPLORE}) {
-        GetDlgItem(id)->setEnabled(!running && id != IDC_COPY && id != IDC_EXPLORE);
+        GetDlgItem(id)->EnableWindow(!running && id != IDC_COPY && id != IDC_EXPLORE);
     }
-    qobject_cast<QPushButton*>(GetDlgItem(IDC_START))->setText(running ? tr("Stop") : "START");
+    GetDlgItem(IDC_START)->SetWindowText(running ? "Stop" : "START");
     if (running) {
         m_runCursor.emplace();
-        m_progressTimer.start(200);
+        SetTimer(kProgressTimer, kProgressMs);
     } else {
-        m_progressTimer.stop();
+        KillTimer(kProgressTimer);
         m_runCursor.reset();
     }
 }
 
-void CParvexDlg::SetCaptions(const QString& primary, const QString& secondary) {
+void CParvexDlg::SetCaptions(const CString& primary, const CString& secondary) {
     m_resultsList.DeleteColumn(1);
     m_resultsList.DeleteColumn(0);
     CRect rect;
@@ -140,7 +156,6 @@ void CParvexDlg::OnRunFinished() {
     const std::unique_ptr<ComparisonRun> run = std::move(m_run);
     NoteEnd(outcome.end != ComparisonRun::Outcome::End::Stopped);
     SetRunning(false);
-    ListView* view = m_resultsList.GetView();
     switch (outcome.end) {
         case ComparisonRun::Outcome::End::Compared:
             m_rowsPrimaryId = outcome.primaryRootId;
@@ -149,11 +164,11 @@ void CParvexDlg::OnRunFinished() {
             break;
         case ComparisonRun::Outcome::End::Stopped:
             SetCaptions("On Primary", "On Secondary");
-            view->SetEmptyText(tr("The comparison was stopped."));
+            m_resultsList.SetEmptyText("The comparison was stopped.");
             break;
         case ComparisonRun::Outcome::End::Failed:
             SetCaptions("On Primary", "On Secondary");
-            view->SetEmptyText({});
+            m_resultsList.SetEmptyText({});
             MessageBox(outcome.error);
             break;
     }
@@ -165,12 +180,11 @@ void CParvexDlg::ShowOutcome(ComparisonRun::Outcome outcome, std::string primary
     m_rowsSecondaryRoot = std::move(secondaryRoot);
     m_resultsList.DeleteAllItems();
     // A finished run that found nothing says so: an empty list alone looks like no run.
-    m_resultsList.GetView()->SetEmptyText(outcome.rows.Count() == 0 ? tr("No differences")
-                                                                    : QString());
+    m_resultsList.SetEmptyText(outcome.rows.Count() == 0 ? CString("No differences") : CString());
     // The captions count with "%d".
     SetCaptions(
-        QString::asprintf("On Primary (%d files)", static_cast<int>(outcome.primaryFileCount)),
-        QString::asprintf("On Secondary (%d files)", static_cast<int>(outcome.secondaryFileCount)));
+        CString::Format("On Primary (%d files)", static_cast<int>(outcome.primaryFileCount)),
+        CString::Format("On Secondary (%d files)", static_cast<int>(outcome.secondaryFileCount)));
     // The rows as the run made them, in one piece: the list asks them for what it draws.
     m_resultsList.SetItemRecords(std::make_unique<DifferenceRows>(std::move(outcome.rows)));
     // The window says what failed; standard output keeps the trace, one line a folder.
@@ -179,7 +193,7 @@ void CParvexDlg::ShowOutcome(ComparisonRun::Outcome outcome, std::string primary
     }
     std::fflush(stdout);
     if (!outcome.failures.empty()) {
-        MessageBox(QString::fromStdString(
+        MessageBox(CString::FromUtf8(
             DescribeFailures(outcome.failures, m_rowsPrimaryRoot, m_rowsSecondaryRoot)));
     }
 }
@@ -203,18 +217,23 @@ void CParvexDlg::OnCancel() {
 }
 
 // Closing the window stops the run or the copy, waits for its thread, and ends the program.
-void CParvexDlg::closeEvent(QCloseEvent* event) {
-    const QScopedValueRollback closing(m_closing, true);
+void CParvexDlg::OnClose() {
+    const bool closing = std::exchange(m_closing, true);
+    StopForClose();
+    CDialog::OnClose();
+    m_closing = closing;
+}
+
+void CParvexDlg::StopForClose() {
     if (m_run) {
         m_run.reset();
         SetRunning(false);
     }
     if (m_copy) {
-        m_copy.reset();
+        m_copy.reset();  // the file at hand is removed; what was complete stays
         m_copyRecords.clear();
         SetCopying(false);
     }
-    CDialog::closeEvent(event);
 }
 
 CParvexDlg::~CParvexDlg() {

@@ -11,8 +11,8 @@ BOOL CParvexApp::InitInstance() {
     CWinApp::InitInstance();
 
     std::optional<Settings> settings;
-    if (!m_settingsPath.isEmpty()) {
-        settings.emplace(m_settingsPath);
+    if (!m_settingsPlace.IsEmpty()) {
+        settings.emplace(m_settingsPlace);
     }
     CParvexDlg dlg;
     dlg.m_startUp = {m_roots, settings ? &*settings : nullptr};

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include "platform/ui/CWinApp.h"
 
 namespace parvex {
@@ -10,8 +8,8 @@ class CParvexApp : public CWinApp {
 public:
     BOOL InitInstance() override;
 
-    QStringList m_roots;     // from the command line, display form
-    QString m_settingsPath;  // the file of what is remembered between runs; empty: nothing is
+    CStringList m_roots;      // from the command line, display form
+    CString m_settingsPlace;  // where what is remembered between runs is kept; empty: nowhere
 };
 
 }  // namespace parvex

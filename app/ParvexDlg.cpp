@@ -1,9 +1,9 @@
 #include "app/ParvexDlg.h"
 
-#include <QScopedValueRollback>
+#include <utility>
 
 #include "app/AboutDlg.h"
-#include "app/RootDrop.h"
+#include "app/NativeText.h"
 #include "engine/IgnoreSnapshot.h"
 #include "platform/fs/SystemFileSystem.h"
 #include "res/Resources.h"
@@ -11,13 +11,12 @@
 
 namespace parvex {
 
-CParvexDlg::CParvexDlg(QWidget* parent)
-    : CDialog(ParvexTemplate(), parent),
+CParvexDlg::CParvexDlg(CWnd* pParentWnd)
+    : CDialog(ParvexTemplate(), pParentWnd),
+      m_hIcon(LoadAppIcon()),
       m_shell(&DesktopShell()),
       m_fileSystem(&fs::SystemFileSystem()) {
-    m_hIcon = LoadAppIcon();
-    m_ignoreList.append(kDefaultIgnoredName);
-    connect(&m_progressTimer, &QTimer::timeout, this, &CParvexDlg::ShowProgress);
+    m_ignoreList.push_back(kDefaultIgnoredName);
 }
 
 std::span<const MessageMapEntry> CParvexDlg::GetMessageMap() const {
@@ -46,7 +45,7 @@ BOOL CParvexDlg::OnInitDialog() {
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
         const CString strAboutMenu = LoadStringResource(IDS_ABOUTBOX);
-        if (!strAboutMenu.isEmpty()) {
+        if (!strAboutMenu.IsEmpty()) {
             pSysMenu->AppendMenu(MF_SEPARATOR);
             pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
         }
@@ -64,11 +63,11 @@ BOOL CParvexDlg::OnInitDialog() {
     m_resultsList.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT |
                                    LVS_EX_TWOCLICKACTIVATE | LVS_EX_UNDERLINEHOT);
 
-    m_startClicks = new SecondClick(GetDlgItem(IDC_START));
-    m_copyClicks = new SecondClick(GetDlgItem(IDC_COPY));
     ApplyStartUp();
-    new RootDrop(*this,
-                 *m_fileSystem);  // folders dropped onto a root's edit box or "Pick..." button
+    // Folders dropped onto a root's edit box or its "Pick..." button.
+    for (const int id : {IDC_PRIMARY, IDC_PICK_PRIMARY, IDC_SECONDARY, IDC_PICK_SECONDARY}) {
+        DragAcceptFiles(id);
+    }
     return TRUE;
 }
 
@@ -83,7 +82,8 @@ void CParvexDlg::SetCompareContents(bool compareContents) {
 // Enter in a root's edit box means "go": it runs START instead of ending the program.
 BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN &&
-        (pMsg->hwnd == GetDlgItem(IDC_PRIMARY) || pMsg->hwnd == GetDlgItem(IDC_SECONDARY))) {
+        (pMsg->hwnd == GetDlgItem(IDC_PRIMARY)->m_hWnd ||
+         pMsg->hwnd == GetDlgItem(IDC_SECONDARY)->m_hWnd)) {
         OnStart();
         return TRUE;
     }
@@ -91,15 +91,9 @@ BOOL CParvexDlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-    const QScopedValueRollback closing(m_closing, (nID & 0xFFF0) == SC_CLOSE);
-    if ((nID & 0xFFF0) == SC_CLOSE && m_run) {
-        m_run.reset();  // "Close" ends the program, run or not
-        SetRunning(false);
-    }
-    if ((nID & 0xFFF0) == SC_CLOSE && m_copy) {
-        m_copy.reset();  // the file at hand is removed; what was complete stays
-        m_copyRecords.clear();
-        SetCopying(false);
+    const bool closing = std::exchange(m_closing, m_closing || (nID & 0xFFF0) == SC_CLOSE);
+    if ((nID & 0xFFF0) == SC_CLOSE) {
+        StopForClose();  // "Close" ends the program, run or not
     }
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
@@ -110,6 +104,26 @@ void CParvexDlg::OnSysCommand(UINT nID, LPARAM lParam) {
     } else {
         CDialog::OnSysCommand(nID, lParam);
     }
+    m_closing = closing;
+}
+
+// A folder dropped onto a root's edit box or its "Pick..." button types that root over: the
+// first of the paths that is a folder (after following links), as its exact name. Files are
+// refused, and the pointer says so before the button is released.
+BOOL CParvexDlg::OnDropFiles(int id, const std::vector<std::string>& paths, BOOL drop) {
+    const auto folder = std::ranges::find_if(
+        paths, [this](const std::string& path) { return IsFolder(*m_fileSystem, path); });
+    if (folder == paths.end()) {
+        return FALSE;
+    }
+    if (drop) {
+        CWnd* edit =
+            GetDlgItem(id == IDC_PRIMARY || id == IDC_PICK_PRIMARY ? IDC_PRIMARY : IDC_SECONDARY);
+        // Typed over as a whole, so Undo brings back what was there.
+        edit->SetSel(0, -1);
+        edit->ReplaceSel(ToDisplay(*folder), TRUE);
+    }
+    return TRUE;
 }
 
 }  // namespace parvex

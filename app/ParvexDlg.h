@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QIcon>
-#include <QTimer>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -19,13 +17,11 @@ namespace parvex {
 
 // The main dialog: the two roots, the ignore list and the results list, and every action.
 class CParvexDlg : public CDialog {
-    Q_OBJECT
-
 public:
-    explicit CParvexDlg(QWidget* parent = nullptr);
+    explicit CParvexDlg(CWnd* pParentWnd = nullptr);
     ~CParvexDlg() override;
 
-    QIcon m_hIcon;
+    HICON m_hIcon;
     CListCtrl m_resultsList;
     CString m_primaryRoot;  // empty until the command line or the remembered roots fill it
     CString m_secondaryRoot;
@@ -73,7 +69,10 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnCancel() override;
-    void closeEvent(QCloseEvent* event) override;
+    void OnClose() override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    BOOL OnDropFiles(int id, const std::vector<std::string>& paths, BOOL drop) override;
+    void OnDestroy() override;
     std::span<const MessageMapEntry> GetMessageMap() const override;
 
 private:
@@ -81,15 +80,20 @@ private:
     void OnRunFinished();
     void ShowProgress();
     void SetRunning(bool running);
-    void SetCaptions(const QString& primary, const QString& secondary);
+    void SetCaptions(const CString& primary, const CString& secondary);
     void OnCopyFinished();
     void SetCopying(bool copying);
-    QString CopyProgressText() const;
+    CString CopyProgressText() const;
     void NoteEnd(bool byItself);
     bool JustEndedByItself() const;
+    // Ends what runs (a START or a Copy) because the window closes.
+    void StopForClose();
 
+    using Clock = std::chrono::steady_clock;
     // An Esc this soon after a run or copy ended by itself was meant to stop it: not a close.
-    static constexpr qint64 kLateStopMs = 1000;
+    static constexpr Clock::duration kLateStop = std::chrono::seconds(1);
+    static constexpr UINT_PTR kProgressTimer = 1;
+    static constexpr UINT kProgressMs = 200;
 
     std::unique_ptr<ComparisonRun> m_run;  // the START in progress, if any
     std::unique_ptr<CopyRun> m_copy;       // the Copy in progress, if any
@@ -98,19 +102,19 @@ private:
     std::vector<long long> m_copyRecords;
     std::string m_copyRefusals;  // selected rows Copy refused, told with its outcome
     std::optional<CWaitCursor> m_runCursor;
-    QTimer m_progressTimer;
-    QElapsedTimer m_runClock;
-    QElapsedTimer m_endClock;  // since a run or copy ended by itself; invalid otherwise
-    bool m_closing = false;    // the close box or "Close" is being handled
+    Clock::time_point m_runStart;                // of the START or Copy in progress
+    std::optional<Clock::time_point> m_endTime;  // when a run or copy ended by itself
+    // Tells the end of the START in progress from that of one stopped for the window's close.
+    unsigned long m_runSerial = 0;
+    bool m_closing = false;  // the close box or "Close" is being handled
     // The roots the rows' run compared: Copy and Explore act on these, never on the boxes.
     std::string m_rowsPrimaryRoot, m_rowsSecondaryRoot;
     // What those roots were when compared, where they could be opened: Copy writes only into
     // the same folders.
     std::optional<FolderId> m_rowsPrimaryId, m_rowsSecondaryId;
-    // The presses on START and on Copy, so that a double click is not a Stop. Owned by the
-    // buttons they watch.
-    SecondClick* m_startClicks = nullptr;
-    SecondClick* m_copyClicks = nullptr;
+    // The presses on START and on Copy, so that a double click is not a Stop.
+    SecondClick m_startClicks;
+    SecondClick m_copyClicks;
     Shell* m_shell;            // non-owning
     FileSystem* m_fileSystem;  // non-owning
 };

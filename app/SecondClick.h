@@ -1,38 +1,29 @@
 #pragma once
 
-#include <QObject>
-#include <QWidget>
+#include "platform/ui/Win.h"
 
 namespace parvex {
 
 // Tells a deliberate click on a button that stops what it started from a second click of the
 // same gesture: a double click, or a click that bounces, comes within half a second of the
-// click that started, as the input events' own times say.
-class SecondClick final : public QObject {
+// click that started, as the input messages' own times say.
+class SecondClick {
 public:
-    static constexpr unsigned long kGraceMs = 500;
+    static constexpr LONG kGraceMs = 500;
 
-    explicit SecondClick(QWidget* button);
-
-    // The press at hand is the one that started something.
-    void Started() { started_ = last_; }
-    // True when the press at hand is another one than the starting press, made within the
-    // grace after it.
-    bool TooSoon() const {
-        return last_.serial != started_.serial && last_.serial != 0 && started_.serial != 0 &&
-               last_.time - started_.time < kGraceMs;
+    // The input message at `time` started something.
+    void Started(LONG time) {
+        started_ = time;
+        startedOnce_ = true;
+    }
+    // True when the input message at `time` comes within the grace after the start.
+    bool TooSoon(LONG time) const {
+        return startedOnce_ && time - started_ >= 0 && time - started_ < kGraceMs;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    struct Press {
-        unsigned long serial = 0;  // 0: none yet
-        unsigned long time = 0;    // the event's own time stamp, in milliseconds
-    };
-    Press last_, started_;
-    unsigned long presses_ = 0;
+    LONG started_ = 0;
+    bool startedOnce_ = false;
 };
 
 }  // namespace parvex

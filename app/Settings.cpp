@@ -1,7 +1,8 @@
 #include "app/Settings.h"
 
-#include <QSettings>
-#include <QStandardPaths>
+#include <charconv>
+#include <string>
+#include <string_view>
 
 #include "app/NativeText.h"
 #include "engine/IgnoreSnapshot.h"
@@ -9,129 +10,153 @@
 namespace parvex {
 namespace {
 
-const char* const kPrimaryKey = "Roots/Primary";
-const char* const kSecondaryKey = "Roots/Secondary";
-const char* const kIgnoreKey = "Ignore/Names";
-const char* const kPositionKey = "Window/Position";
-const char* const kCompareContentsKey = "Compare/Contents";
+// Sections and entries of the profile.
+constexpr const char* kRoots = "Roots";
+constexpr const char* kIgnore = "Ignore";
+constexpr const char* kWindow = "Window";
+constexpr const char* kCompare = "Compare";
 
-// Only unreserved characters, '%' and the separators below are ever written, so the INI
-// format quotes and escapes nothing and every byte comes back.
-QString Encode(const CString& display, const QByteArray& keep) {
-    return QString::fromLatin1(
-        QByteArray::fromStdString(ToNative(display)).toPercentEncoding(keep));
+bool Unreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
-std::optional<CString> Decode(const QString& encoded) {
-    for (const QChar c : encoded) {
-        if (c.unicode() > 0x7E || c.unicode() < 0x20) {
-            return std::nullopt;  // not written by Encode
+// Only unreserved characters, '%' and the separators in `keep` are ever written, so the store
+// quotes and escapes nothing and every byte comes back.
+CString Encode(const CString& display, std::string_view keep) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : ToNative(display)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (Unreserved(byte) || keep.find(c) != std::string_view::npos) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kDigits[byte >> 4];
+            encoded += kDigits[byte & 0xF];
         }
     }
-    return ToDisplay(QByteArray::fromPercentEncoding(encoded.toLatin1()).toStdString());
+    return CString::FromUtf8(encoded);
 }
 
-// A value as Encode wrote it, or nothing: missing, a list, a number or a point is not one.
-std::optional<QString> Text(const QSettings& settings, const char* key) {
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QString) {
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    return -1;
+}
+
+// Nothing for text Encode never writes. A '%' without two hex digits stays itself.
+std::optional<CString> Decode(std::u16string_view encoded) {
+    std::string native;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        const char16_t c = encoded[i];
+        if (c > 0x7E || c < 0x20) {
+            return std::nullopt;
+        }
+        if (c == u'%' && i + 2 < encoded.size() && HexValue(encoded[i + 1]) >= 0 &&
+            HexValue(encoded[i + 2]) >= 0) {
+            native += static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]));
+            i += 2;
+        } else {
+            native += static_cast<char>(c);
+        }
+    }
+    return ToDisplay(native);
+}
+
+// "X Y" in pixels.
+std::optional<POINT> ParsePosition(const CString& text) {
+    const std::string value = text.ToUtf8();
+    const std::size_t space = value.find(' ');
+    if (space == std::string::npos) {
         return std::nullopt;
     }
-    return value.toString();
-}
-
-// "X Y" in pixels; QSettings' own @Point() turns anything it cannot read into (0, 0).
-std::optional<QPoint> ParsePosition(const QString& text) {
-    const QStringList parts = text.split(' ');
-    bool xRead = false, yRead = false;
-    if (parts.size() == 2) {
-        const int x = parts[0].toInt(&xRead);
-        const int y = parts[1].toInt(&yRead);
-        if (xRead && yRead) {
-            return QPoint(x, y);
-        }
+    int x = 0, y = 0;
+    const char* end = value.data() + value.size();
+    const auto [xEnd, xError] = std::from_chars(value.data(), value.data() + space, x);
+    const auto [yEnd, yError] = std::from_chars(value.data() + space + 1, end, y);
+    if (xError != std::errc() || yError != std::errc() || xEnd != value.data() + space ||
+        yEnd != end) {
+        return std::nullopt;
     }
-    return std::nullopt;
-}
-
-bool Written(QSettings& settings) {
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return POINT{x, y};
 }
 
 }  // namespace
 
-QString Settings::UserPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/parvex/parvex.conf";
-}
-
 Remembered Settings::Load() const {
     Remembered remembered;
     remembered.ignoreList = CStringList{kDefaultIgnoredName};
-    const QSettings settings(path_, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError) {
-        return remembered;
+    if (const auto text = profile_.GetString(kRoots, "Primary")) {
+        remembered.primaryRoot = Decode(text->Units()).value_or(CString());
     }
-    if (const auto text = Text(settings, kPrimaryKey)) {
-        remembered.primaryRoot = Decode(*text).value_or(CString());
+    if (const auto text = profile_.GetString(kRoots, "Secondary")) {
+        remembered.secondaryRoot = Decode(text->Units()).value_or(CString());
     }
-    if (const auto text = Text(settings, kSecondaryKey)) {
-        remembered.secondaryRoot = Decode(*text).value_or(CString());
-    }
-    if (const auto text = Text(settings, kIgnoreKey)) {
+    if (const auto text = profile_.GetString(kIgnore, "Names")) {
         // Names are separated by spaces, which Encode never leaves in a name. An empty list is
         // kept as such: the user removed every name.
         CStringList names;
         bool intact = true;
-        for (const QString& encoded : text->split(' ', Qt::SkipEmptyParts)) {
-            const auto name = Decode(encoded);
-            intact = intact && name.has_value();
-            if (name) {
-                names.append(*name);
+        const std::u16string_view all = text->Units();
+        for (std::size_t start = 0; start < all.size();) {
+            std::size_t end = all.find(u' ', start);
+            if (end == std::u16string_view::npos) {
+                end = all.size();
             }
+            if (end > start) {
+                const auto name = Decode(all.substr(start, end - start));
+                intact = intact && name.has_value();
+                if (name) {
+                    names.push_back(*name);
+                }
+            }
+            start = end + 1;
         }
         if (intact) {
             remembered.ignoreList = names;
         }
     }
-    if (const auto text = Text(settings, kPositionKey)) {
+    if (const auto text = profile_.GetString(kWindow, "Position")) {
         remembered.position = ParsePosition(*text);
     }
     // Only what SaveCompareContents writes turns it on; anything else leaves it off.
-    if (const auto text = Text(settings, kCompareContentsKey)) {
-        remembered.compareContents = *text == QLatin1String("true");
+    if (const auto text = profile_.GetString(kCompare, "Contents")) {
+        remembered.compareContents = *text == CString("true");
     }
     return remembered;
 }
 
 bool Settings::SaveRoots(const CString& primaryRoot, const CString& secondaryRoot) const {
-    QSettings settings(path_, QSettings::IniFormat);
-    settings.setValue(kPrimaryKey, Encode(primaryRoot, "/"));
-    settings.setValue(kSecondaryKey, Encode(secondaryRoot, "/"));
-    return Written(settings);
+    // Both are written, whatever the first write says.
+    const bool primary = profile_.WriteString(kRoots, "Primary", Encode(primaryRoot, "/"));
+    const bool secondary = profile_.WriteString(kRoots, "Secondary", Encode(secondaryRoot, "/"));
+    return primary && secondary;
 }
 
 bool Settings::SaveIgnoreList(const CStringList& ignoreList) const {
-    QStringList encoded;
+    CString encoded;
     for (const CString& name : ignoreList) {
-        encoded << Encode(name, {});
+        encoded += (encoded.IsEmpty() ? CString() : CString(" ")) + Encode(name, {});
     }
-    QSettings settings(path_, QSettings::IniFormat);
-    settings.setValue(kIgnoreKey, encoded.join(' '));
-    return Written(settings);
+    return profile_.WriteString(kIgnore, "Names", encoded);
 }
 
-bool Settings::SavePosition(const QPoint& position) const {
-    QSettings settings(path_, QSettings::IniFormat);
-    settings.setValue(kPositionKey, QString("%1 %2").arg(position.x()).arg(position.y()));
-    return Written(settings);
+bool Settings::SavePosition(const POINT& position) const {
+    return profile_.WriteString(
+        kWindow, "Position",
+        CString::Format("%d %d", static_cast<int>(position.x), static_cast<int>(position.y)));
 }
 
 bool Settings::SaveCompareContents(bool compareContents) const {
-    QSettings settings(path_, QSettings::IniFormat);
-    settings.setValue(kCompareContentsKey, compareContents ? "true" : "false");
-    return Written(settings);
+    return profile_.WriteString(kCompare, "Contents", compareContents ? "true" : "false");
 }
 
 }  // namespace parvex

@@ -3,8 +3,6 @@
 // is remembered is saved when START begins, when the ignore editor closes with OK, when the
 // menu item for contents is chosen and, for the place, when the window closes.
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <cstdio>
 
 #include "app/NativeText.h"
@@ -17,20 +15,9 @@ namespace {
 void ComplainUnlessWritten(bool written, const Settings& settings) {
     if (!written) {
         // A trace, not a message box: failing to remember must not get in the way of the work.
-        const std::string path = ToNative(settings.Path());
-        std::fprintf(stderr, "parvex: cannot save the settings in '%s'\n", path.c_str());
+        const std::string place = ToNative(settings.Place());
+        std::fprintf(stderr, "parvex: cannot save the settings in '%s'\n", place.c_str());
     }
-}
-
-// A place from another screen layout (a monitor unplugged since) would hide the window: the
-// middle of its title bar must be on a screen.
-bool Reachable(const QPoint& position, const QSize& size) {
-    return QGuiApplication::screenAt(position + QPoint(size.width() / 2, 8)) != nullptr;
-}
-
-// Wayland tells programs nothing about where their windows are.
-bool PlacesWindows() {
-    return QGuiApplication::platformName() != QLatin1String("wayland");
 }
 
 }  // namespace
@@ -42,14 +29,9 @@ void CParvexDlg::ApplyStartUp() {
         m_secondaryRoot = remembered.secondaryRoot;
         m_ignoreList = remembered.ignoreList;
         SetCompareContents(remembered.compareContents);
-        if (remembered.position && PlacesWindows() && Reachable(*remembered.position, size())) {
-            move(*remembered.position);
+        if (remembered.position) {
+            PlaceAt(*remembered.position);  // a place from another screen layout is passed over
         }
-        connect(this, &QDialog::finished, this, [this, settings] {
-            if (PlacesWindows()) {
-                ComplainUnlessWritten(settings->SavePosition(pos()), *settings);
-            }
-        });
     }
     if (m_startUp.roots.size() > 0) {
         m_primaryRoot = m_startUp.roots[0];
@@ -58,6 +40,14 @@ void CParvexDlg::ApplyStartUp() {
         m_secondaryRoot = m_startUp.roots[1];
     }
     UpdateData(FALSE);
+}
+
+// The window's place is remembered as it closes.
+void CParvexDlg::OnDestroy() {
+    POINT topLeft;
+    if (const Settings* settings = m_startUp.settings; settings && GetTopLeft(&topLeft)) {
+        ComplainUnlessWritten(settings->SavePosition(topLeft), *settings);
+    }
 }
 
 void CParvexDlg::SaveSettings() {

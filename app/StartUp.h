@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+#include "platform/ui/Win.h"
 
 namespace parvex {
 
@@ -8,7 +8,7 @@ class Settings;
 
 // What the main dialog starts with besides its defaults (app/StartUp.cpp).
 struct StartUp {
-    QStringList roots;             // from the command line, display form: Primary, Secondary
+    CStringList roots;             // from the command line, display form: Primary, Secondary
     Settings* settings = nullptr;  // non-owning; nothing is remembered or saved when null
 };
 

@@ -44,8 +44,8 @@ std::size_t ResidentBytes() {
 
 // One START in the dialog, until its rows are shown and painted.
 void RunStart(parvex::CParvexDlg& dlg, const std::string& primary, const std::string& secondary) {
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->setText(QString::fromStdString(primary));
-    qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))
+    qobject_cast<QLineEdit*>(dlg.GetControl(IDC_PRIMARY))->setText(QString::fromStdString(primary));
+    qobject_cast<QLineEdit*>(dlg.GetControl(IDC_SECONDARY))
         ->setText(QString::fromStdString(secondary));
     dlg.OnStart();
     while (dlg.Running()) {

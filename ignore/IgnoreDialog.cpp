@@ -7,7 +7,7 @@
 
 namespace parvex {
 
-CIgnoreDialog::CIgnoreDialog(QWidget* parent) : CDialog(IgnoreTemplate(), parent) {}
+CIgnoreDialog::CIgnoreDialog(CWnd* pParentWnd) : CDialog(IgnoreTemplate(), pParentWnd) {}
 
 std::span<const MessageMapEntry> CIgnoreDialog::GetMessageMap() const {
     static const MessageMapEntry map[] = {
@@ -49,14 +49,14 @@ bool CIgnoreDialog::NameFits(int except) {
     }
     const std::string refusal = RefuseIgnoredName(m_name, others);
     if (!refusal.empty()) {
-        MessageBox(QString::fromStdString(refusal));
+        MessageBox(CString::FromUtf8(refusal));
     }
     return refusal.empty();
 }
 
 void CIgnoreDialog::OnAdd() {
     UpdateData(TRUE);
-    if (m_name.isEmpty() || !NameFits(-1)) {
+    if (m_name.IsEmpty() || !NameFits(-1)) {
         return;
     }
     m_namesList.InsertItem(m_namesList.GetItemCount(), m_name);
@@ -73,7 +73,7 @@ void CIgnoreDialog::OnDelete() {
 void CIgnoreDialog::OnNamesItemChanged(NMHDR* pNMHDR, LRESULT* pResult) {
     const auto* pNMLV = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
     const UINT selected = m_namesList.GetSelectedCount();
-    GetDlgItem(IDC_DELETE)->setEnabled(selected != 0);
+    GetDlgItem(IDC_DELETE)->EnableWindow(selected != 0);
     if (selected != 0) {
         m_name = m_namesList.GetItemText(pNMLV->iItem, 0);
         UpdateData(FALSE);
@@ -88,7 +88,7 @@ void CIgnoreDialog::OnCancelButton() {
 void CIgnoreDialog::OnOKButton() {
     m_workingList.clear();
     for (int row = 0; row < m_namesList.GetItemCount(); ++row) {
-        m_workingList.append(m_namesList.GetItemText(row, 0));
+        m_workingList.push_back(m_namesList.GetItemText(row, 0));
     }
     OnOK();
 }
@@ -97,11 +97,11 @@ void CIgnoreDialog::OnOKButton() {
 // editor.
 BOOL CIgnoreDialog::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message != WM_KEYDOWN || pMsg->wParam != VK_RETURN ||
-        pMsg->hwnd != GetDlgItem(IDC_NAME)) {
+        pMsg->hwnd != GetDlgItem(IDC_NAME)->m_hWnd) {
         return FALSE;
     }
     UpdateData(TRUE);
-    if (m_name.isEmpty()) {
+    if (m_name.IsEmpty()) {
         return TRUE;
     }
     const int item = m_namesList.GetNextItem(-1, LVNI_SELECTED);

@@ -7,10 +7,8 @@ namespace parvex {
 // "Items to ignore": edits a working copy of the ignore list. The rows go back into the
 // working list only when "OK" is pressed.
 class CIgnoreDialog : public CDialog {
-    Q_OBJECT
-
 public:
-    explicit CIgnoreDialog(QWidget* parent = nullptr);
+    explicit CIgnoreDialog(CWnd* pParentWnd = nullptr);
 
     CStringList m_workingList;
     CListCtrl m_namesList;

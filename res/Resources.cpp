@@ -2,29 +2,15 @@
 
 #include "res/resource.h"
 
-// The resources live in a static library, so they are registered by hand, once.
-static void RegisterResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(parvex);
-        return true;
-    }();
-    (void)registered;
-}
-
 namespace parvex {
 
-namespace {
-constexpr const char* kIconPath = ":/res/parvex-32.png";
-}  // namespace
-
 const DialogTemplate& AboutTemplate() {
-    RegisterResources();
     static const DialogTemplate about{
         "About Parvex",
         190,
         73,
         {
-            {-1, ControlKind::Icon, kIconPath, 11, 17, 21, 20, 0},
+            {-1, ControlKind::Icon, AppIconResource(), 11, 17, 21, 20, 0},
             {-1, ControlKind::Static, "Parvex Version 1.1", 47, 15, 119, 8, SS_CENTER},
             {-1, ControlKind::Static, "\u00A9 2026 Parvex developers", 47, 26, 119, 8, SS_CENTER},
             {IDOK, ControlKind::PushButton, "OK", 133, 50, 50, 16, BS_DEFPUSHBUTTON | WS_TABSTOP},
@@ -84,11 +70,6 @@ CString LoadStringResource(UINT id) {
         default:
             return {};
     }
-}
-
-QIcon LoadAppIcon() {
-    RegisterResources();
-    return QIcon(kIconPath);
 }
 
 }  // namespace parvex

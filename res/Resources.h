@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QIcon>
-
 #include "platform/ui/DialogTemplate.h"
 
 namespace parvex {
@@ -13,7 +11,9 @@ const DialogTemplate& IgnoreTemplate();
 // The string table; an unknown id gives an empty string.
 CString LoadStringResource(UINT id);
 
-// Two folders side by side.
-QIcon LoadAppIcon();
+// The application's icon, two folders side by side, as the windows show it.
+HICON LoadAppIcon();
+// What names that icon in a template's Icon control.
+CString AppIconResource();
 
 }  // namespace parvex

@@ -1,20 +1,29 @@
 #pragma once
 
-#include "platform/ui/ListView.h"
-#include "platform/ui/Win.h"
+#include <memory>
+
+#include "platform/ui/CWnd.h"
+#include "platform/ui/ListRecords.h"
 
 namespace parvex {
 
+class ListView;
+
 // The dialog's handle on a report list control; attached to the control by DDX_Control.
-// Every operation works on the rows of the attached ListView.
-class CListCtrl {
+// Every operation works on the rows of the attached control.
+class CListCtrl : public CWnd {
 public:
-    void Attach(ListView* view) { m_view = view; }
-    ListView* GetView() const { return m_view; }
+    CListCtrl() = default;
+    ~CListCtrl() override;
+
+    // Binds this handle to the list control `hWnd`, once.
+    void Attach(HWND hWnd);
 
     int InsertColumn(int nCol, const CString& heading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                      int nSubItem = -1);
     BOOL DeleteColumn(int nCol);
+    // The heading of column nCol; empty when there is none.
+    CString GetColumnText(int nCol) const;
 
     int InsertItem(int nItem, const CString& text);
     int InsertItem(UINT nMask, int nItem, const CString& text);
@@ -47,8 +56,29 @@ public:
     DWORD SetExtendedStyle(DWORD styles);
     DWORD GetExtendedStyle() const;
 
+    // A line or two shown in the middle of the list while it has no rows (progress, or why
+    // it is empty); screen readers get it as the list's description.
+    void SetEmptyText(const CString& text);
+    // A line or two shown in a box at the foot of the list, over its rows (the progress of
+    // an action on them); empty hides it.
+    void SetStatusText(const CString& text);
+
+#ifndef _WIN32
+    // The Qt control behind this handle, for the Qt side and its tests.
+    ListView* GetView() const;
+#endif
+
 private:
-    ListView* m_view = nullptr;  // non-owning; the dialog owns its controls
+#ifdef _WIN32
+    friend struct ListAccess;
+    struct Rows;
+    // Deleted where Rows is known: the constructor above is defined here, and a member's
+    // deleter must be complete wherever a constructor is.
+    struct DeleteRows {
+        void operator()(Rows* rows) const;
+    };
+    std::unique_ptr<Rows, DeleteRows> rows_;  // what the control in virtual mode shows
+#endif
 };
 
 }  // namespace parvex

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QWidget>
-
+#include "platform/ui/CWnd.h"
 #include "platform/ui/Win.h"
 
 namespace parvex {
 
-// The application object: one static instance, constructed before Qt exists; Run() is called
-// once the QApplication is up.
+// The application object: one static instance, constructed before the toolkit exists; Run()
+// is called once the toolkit is up (the QApplication, or the common controls on Windows).
 class CWinApp {
 public:
     CWinApp();
@@ -20,11 +19,11 @@ public:
     virtual BOOL InitInstance() { return TRUE; }
 
     CString m_pszAppName;  // the name message boxes are titled with
-    QWidget* m_pMainWnd = nullptr;
+    CWnd* m_pMainWnd = nullptr;
 };
 
 CWinApp* AfxGetApp();
-QWidget* AfxGetMainWnd();
+CWnd* AfxGetMainWnd();
 CString AfxGetAppName();
 
 }  // namespace parvex

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QString>
 #include <vector>
 
 #include "platform/ui/Win.h"
@@ -13,15 +12,15 @@ enum class ControlKind { ListView, Edit, PushButton, Static, Icon };
 struct ControlTemplate {
     int id;  // -1 for controls nothing refers to
     ControlKind kind;
-    QString caption;
+    CString caption;  // for an Icon, the resource that holds the picture
     int x, y, cx, cy;
     DWORD styles;
-    QString accessibleName = {};  // for controls whose caption does not name them
-    QString accessibleDescription = {};
+    CString accessibleName = {};  // for controls whose caption does not name them
+    CString accessibleDescription = {};
 };
 
 struct DialogTemplate {
-    QString caption;
+    CString caption;
     int cx, cy;                             // dialog units
     std::vector<ControlTemplate> controls;  // in tab order
 };

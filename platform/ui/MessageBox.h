@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
 #include "platform/ui/Win.h"
 
 namespace parvex {
@@ -11,7 +9,7 @@ namespace parvex {
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    virtual void Show(QWidget* owner, const CString& text, const CString& caption) = 0;
+    virtual void Show(HWND owner, const CString& text, const CString& caption) = 0;
 };
 
 // Message boxes on the screen, modal over their owner.

@@ -1,11 +1,29 @@
 #pragma once
 
-// The handful of types and constants the dialogs are written in. Values are those the
-// dialogs' code and tests rely on; nothing else is provided.
+// The handful of types and constants the dialogs are written in. On Windows they are the
+// system's own; elsewhere they carry the values the dialogs' code and tests rely on, and
+// nothing else is provided.
 
-#include <QString>
-#include <QStringList>
 #include <cstdint>
+
+#include "platform/ui/CString.h"
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// windows.h must come first.
+#include <commctrl.h>
+
+#else
+
+class QWidget;
+class QIcon;
 
 namespace parvex {
 
@@ -14,12 +32,14 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 using UINT = unsigned int;
 using DWORD = std::uint32_t;
+using LONG = std::int32_t;
 using LPARAM = std::intptr_t;
 using WPARAM = std::uintptr_t;
 using LRESULT = std::intptr_t;
-
-using CString = QString;
-using CStringList = QStringList;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using HWND = QWidget*;
+using HICON = const QIcon*;
 
 // Dialog results.
 constexpr int IDOK = 1;
@@ -65,13 +85,18 @@ constexpr UINT MF_CHECKED = 0x8;  // the item is shown with a check mark
 constexpr UINT MF_SEPARATOR = 0x800;
 constexpr UINT SC_CLOSE = 0xF060;
 
-struct CRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
+struct RECT {
+    LONG left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct POINT {
+    LONG x = 0, y = 0;
+    friend bool operator==(const POINT&, const POINT&) = default;
 };
 
 struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
     UINT code = 0;
 };
 
@@ -79,6 +104,42 @@ struct NMHDR {
 struct NMLISTVIEW {
     NMHDR hdr;
     int iItem = -1;  // the row the notification is about
+};
+
+// A key message as the dialog's pre-translation sees it.
+struct MSG {
+    HWND hwnd;      // the control the key is meant for
+    UINT message;   // WM_KEYDOWN
+    WPARAM wParam;  // VK_RETURN for Enter, else the toolkit's key code
+};
+
+}  // namespace parvex
+
+#endif
+
+namespace parvex {
+
+#ifdef _WIN32
+using ::BOOL;
+using ::DWORD;
+using ::HICON;
+using ::HWND;
+using ::INT_PTR;
+using ::LPARAM;
+using ::LRESULT;
+using ::MSG;
+using ::NMHDR;
+using ::NMLISTVIEW;
+using ::POINT;
+using ::RECT;
+using ::UINT;
+using ::UINT_PTR;
+using ::WPARAM;
+#endif
+
+struct CRect : RECT {
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
 };
 
 }  // namespace parvex

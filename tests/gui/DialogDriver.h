@@ -11,7 +11,9 @@
 
 #include "app/ParvexDlg.h"
 #include "app/Settings.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/resource.h"
+#include "tests/gui/GuiTestSupport.h"
 #include "tests/gui/RecordingMessages.h"
 #include "tests/gui/RecordingShell.h"
 
@@ -35,7 +37,8 @@ struct Row {
 inline std::vector<Row> Rows(const CListCtrl& list) {
     std::vector<Row> rows;
     for (int i = 0; i < list.GetItemCount(); ++i) {
-        rows.push_back({list.GetItemText(i, 0), list.GetItemText(i, 1), list.GetItemData(i)});
+        rows.push_back({QString(list.GetItemText(i, 0)), QString(list.GetItemText(i, 1)),
+                        list.GetItemData(i)});
     }
     return rows;
 }
@@ -47,13 +50,13 @@ public:
     // remembered in the settings file at `settingsPath`.
     explicit Dialog(const QString& settingsPath, const QStringList& roots = {})
         : settings(std::in_place, settingsPath) {
-        dlg.m_startUp = {roots, &*settings};
+        dlg.m_startUp = {Strings(roots), &*settings};
         Open();
     }
     void Start(const QString& primary, const QString& secondary) {
         Edit(IDC_PRIMARY)->setText(primary);
         Edit(IDC_SECONDARY)->setText(secondary);
-        QTest::mouseClick(dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetControl(IDC_START), Qt::LeftButton);
         WaitForRun();
     }
     // START runs off the GUI thread: wait, with the event loop going, until it has ended.
@@ -62,7 +65,7 @@ public:
             QFAIL("the comparison did not end");
         }
     }
-    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id)); }
+    QLineEdit* Edit(int id) { return qobject_cast<QLineEdit*>(dlg.GetControl(id)); }
     QString Caption(int column) {
         return dlg.m_resultsList.GetView()->model()->headerData(column, Qt::Horizontal).toString();
     }
@@ -76,12 +79,12 @@ public:
         dlg.ShowOutcome(std::move(outcome), primaryRoot, secondaryRoot);
     }
     void Select(int row) { dlg.m_resultsList.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED); }
-    void Explore() { QTest::mouseClick(dlg.GetDlgItem(IDC_EXPLORE), Qt::LeftButton); }
+    void Explore() { QTest::mouseClick(dlg.GetControl(IDC_EXPLORE), Qt::LeftButton); }
     // A click on "Copy", whatever the button's state; Copy runs off the GUI thread, so this
     // waits, with the event loop going, until it has ended.
     void Copy() {
-        dlg.GetDlgItem(IDC_COPY)->setEnabled(true);
-        QTest::mouseClick(dlg.GetDlgItem(IDC_COPY), Qt::LeftButton);
+        dlg.GetControl(IDC_COPY)->setEnabled(true);
+        QTest::mouseClick(dlg.GetControl(IDC_COPY), Qt::LeftButton);
         if (!QTest::qWaitFor([this] { return !dlg.Copying(); }, 60000)) {
             QFAIL("the copy did not end");
         }

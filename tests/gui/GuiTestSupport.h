@@ -5,7 +5,22 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/ui/Win.h"
+#include "platform/ui/qt/ListView.h"
+
 namespace parvex::test {
+
+// Qt's strings as the dialogs' and back.
+inline CStringList Strings(const QStringList& texts) {
+    return CStringList(texts.begin(), texts.end());
+}
+inline QStringList QStrings(const CStringList& texts) {
+    QStringList qtTexts;
+    for (const CString& text : texts) {
+        qtTexts << QString(text);
+    }
+    return qtTexts;
+}
 
 // Runs `act` on the next modal window that opens above `below` (a dialog's nested loop
 // blocks the test, so the test acts from a timer inside that loop). Polls on a timer until

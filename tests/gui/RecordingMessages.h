@@ -9,9 +9,9 @@ namespace parvex::test {
 // Notes every message a dialog would show, instead of showing it.
 class RecordingMessages final : public MessageSink {
 public:
-    void Show(QWidget*, const CString& text, const CString& caption) override {
-        shown << text;
-        captions << caption;
+    void Show(HWND, const CString& text, const CString& caption) override {
+        shown << QString(text);
+        captions << QString(caption);
     }
     QStringList shown;
     QStringList captions;

@@ -78,8 +78,8 @@ private slots:
         QCOMPARE(t.Read("s/only-p.txt"), std::string("from p"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);
         // The copied row was the selected one: with it gone, nothing is left to act on.
-        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
-        QVERIFY(!d.dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_EXPLORE)->isEnabled());
         QCOMPARE(d.Caption(0) + d.Caption(1), captions);  // counts of the last run stay
         QVERIFY(d.messages.shown.isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 2);
         QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), d.FindRow("b"));
         QCOMPARE(d.dlg.m_resultsList.GetSelectedCount(), 1u);
-        QVERIFY(d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(d.dlg.GetControl(IDC_COPY)->isEnabled());
         QCOMPARE(d.Headlines(), QStringList{"File copy failed"});
         QVERIFY2(d.messages.shown[0].contains("3 of 4 rows copied; 1 row stays selected") &&
                      d.messages.shown[0].contains("'b': something with this name already exists"),
@@ -162,7 +162,7 @@ private slots:
         d.Copy();
         QCOMPARE(d.FindRow("a"), -1);
         QVERIFY(!view->currentIndex().isValid());
-        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_COPY)->isEnabled());
     }
 
     // A folder copy brings names beginning with a full stop (a backup needs them) as well as
@@ -491,12 +491,12 @@ private slots:
             });
         d.dlg.SetFileSystem(gated);
         d.Select(d.FindRow("album"));
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_COPY), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_COPY), Qt::LeftButton);
         QVERIFY(d.dlg.Copying());
         QTRY_VERIFY(copies == 2);
-        auto* copy = qobject_cast<QPushButton*>(d.dlg.GetDlgItem(IDC_COPY));
+        auto* copy = qobject_cast<QPushButton*>(d.dlg.GetControl(IDC_COPY));
         QCOMPARE(copy->text(), QString("Stop"));
-        QVERIFY(!d.dlg.GetDlgItem(IDC_START)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_START)->isEnabled());
         QVERIFY(!d.Edit(IDC_PRIMARY)->isEnabled());
         QTRY_VERIFY(d.dlg.m_resultsList.GetView()->accessibleDescription().contains("Copying"));
         if (escape) {
@@ -514,7 +514,7 @@ private slots:
         QCOMPARE(t.Names("s/album").size(), std::size_t{1});
         QVERIFY(NoTemporaryFiles(t, "s/album"));
         QCOMPARE(copy->text(), QString("Copy"));
-        QVERIFY(d.dlg.GetDlgItem(IDC_START)->isEnabled());
+        QVERIFY(d.dlg.GetControl(IDC_START)->isEnabled());
         // Stopped, not ended by itself: the next Esc closes the window as ever.
         QTest::keyClick(&d.dlg, Qt::Key_Escape);
         QVERIFY(!d.dlg.isVisible());
@@ -546,7 +546,7 @@ private slots:
                                          return 0;
                                      });
         d.dlg.SetFileSystem(gated);
-        DoubleClick(d.dlg.GetDlgItem(button));
+        DoubleClick(d.dlg.GetControl(button));
         QTRY_VERIFY(held);
         gate.Open();
         QTRY_VERIFY(!d.dlg.Running() && !d.dlg.Copying());

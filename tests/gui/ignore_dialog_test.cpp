@@ -21,9 +21,9 @@ namespace {
 
 // Plays a script such as "select:0|type:x|enter|ok" on an open editor.
 void Play(CDialog& editor, const QString& script, bool& stayedOpen) {
-    auto* names = qobject_cast<ListView*>(editor.GetDlgItem(IDC_NAMES));
-    auto* field = qobject_cast<QLineEdit*>(editor.GetDlgItem(IDC_NAME));
-    const auto click = [&](int id) { QTest::mouseClick(editor.GetDlgItem(id), Qt::LeftButton); };
+    auto* names = qobject_cast<ListView*>(editor.GetControl(IDC_NAMES));
+    auto* field = qobject_cast<QLineEdit*>(editor.GetControl(IDC_NAME));
+    const auto click = [&](int id) { QTest::mouseClick(editor.GetControl(id), Qt::LeftButton); };
     stayedOpen = true;
     for (const QString& step : script.split('|')) {
         const QString verb = step.section(':', 0, 0);
@@ -107,16 +107,16 @@ private slots:
         bool stayedOpen = false;
         bool ended = false;
         OnNextModal(&d.dlg, [&](QWidget* modal) {
-            auto* editor = qobject_cast<CIgnoreDialog*>(modal);
+            auto* editor = dynamic_cast<CIgnoreDialog*>(modal);
             QVERIFY(editor);
             QCOMPARE(editor->windowTitle(), QString("Items to ignore"));
             Play(*editor, script, stayedOpen);
             ended = !editor->isVisible();
         });
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_IGNORE), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_IGNORE), Qt::LeftButton);
         QVERIFY(ended);
         QVERIFY(stayedOpen);  // Enter in the name field never ends the editor
-        QCOMPARE(d.dlg.m_ignoreList, expected);
+        QCOMPARE(test::QStrings(d.dlg.m_ignoreList), expected);
         if (said.isEmpty()) {
             QCOMPARE(d.messages.shown, QStringList{});
         } else {
@@ -130,8 +130,8 @@ private slots:
         editor.m_workingList = {"a", "b"};
         editor.Create();
         editor.show();
-        QWidget* deleteButton = editor.GetDlgItem(IDC_DELETE);
-        auto* field = qobject_cast<QLineEdit*>(editor.GetDlgItem(IDC_NAME));
+        QWidget* deleteButton = editor.GetControl(IDC_DELETE);
+        auto* field = qobject_cast<QLineEdit*>(editor.GetControl(IDC_NAME));
         QVERIFY(!deleteButton->isEnabled());
         QCOMPARE(editor.m_namesList.GetItemCount(), 2);
         bool open = false;
@@ -157,8 +157,8 @@ private slots:
             bool open;
             Play(*qobject_cast<CDialog*>(modal), "select:0|delete|type:skip-me|add|ok", open);
         });
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_IGNORE), Qt::LeftButton);
-        QCOMPARE(d.dlg.m_ignoreList, QStringList{"skip-me"});
+        QTest::mouseClick(d.dlg.GetControl(IDC_IGNORE), Qt::LeftButton);
+        QCOMPARE(test::QStrings(d.dlg.m_ignoreList), QStringList{"skip-me"});
         d.Start(Q(t / "p"), Q(t / "s"));
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 1);
         QCOMPARE(d.dlg.m_resultsList.GetItemText(0, 0), QString("Thumbs.db"));

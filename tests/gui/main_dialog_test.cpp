@@ -15,6 +15,7 @@
 #include "app/AboutDlg.h"
 #include "app/ParvexApp.h"
 #include "app/ParvexDlg.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -53,7 +54,7 @@ private:
 
 template <class Widget>
 Widget* Item(const CDialog& dialog, int id) {
-    auto* widget = qobject_cast<Widget*>(dialog.GetDlgItem(id));
+    auto* widget = qobject_cast<Widget*>(dialog.GetControl(id));
     if (!widget) {
         qFatal("control %d missing or of another kind", id);
     }
@@ -74,14 +75,14 @@ private slots:
 
         QCOMPARE(Item<QLineEdit>(dlg, IDC_PRIMARY)->text(), QString());
         QCOMPARE(Item<QLineEdit>(dlg, IDC_SECONDARY)->text(), QString());
-        QCOMPARE(dlg.m_ignoreList, QStringList{"Thumbs.db"});
+        QCOMPARE(test::QStrings(dlg.m_ignoreList), QStringList{"Thumbs.db"});
         QCOMPARE(dlg.m_resultsList.GetItemCount(), 0);
         ListView* list = dlg.m_resultsList.GetView();
         QCOMPARE(list->model()->columnCount(), 2);
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QString("On Primary"));
         QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(), QString("On Secondary"));
-        QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
-        QVERIFY(!dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+        QVERIFY(!dlg.GetControl(IDC_COPY)->isEnabled());
+        QVERIFY(!dlg.GetControl(IDC_EXPLORE)->isEnabled());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
         QVERIFY(list->allColumnsShowFocus());  // a row is selected as a whole
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -120,7 +121,7 @@ private slots:
         QWidget* previous = nullptr;
         QSet<QWidget*> controls;
         for (const ControlTemplate& control : ParvexTemplate().controls) {
-            controls.insert(dlg.GetDlgItem(control.id));
+            controls.insert(dlg.GetControl(control.id));
         }
         const auto nextControl = [&](QWidget* from) {
             QWidget* next = from->nextInFocusChain();
@@ -133,11 +134,11 @@ private slots:
             if (control.id == -1) {
                 continue;
             }
-            QWidget* widget = dlg.GetDlgItem(control.id);
+            QWidget* widget = dlg.GetControl(control.id);
             QVERIFY(widget);
             QVERIFY2(dlg.rect().contains(widget->geometry()), qPrintable(widget->objectName()));
             for (const ControlTemplate& other : ParvexTemplate().controls) {
-                QWidget* otherWidget = dlg.GetDlgItem(other.id);
+                QWidget* otherWidget = dlg.GetControl(other.id);
                 QVERIFY2(
                     other.id == control.id || !otherWidget ||
                         !widget->geometry().intersects(otherWidget->geometry()),
@@ -195,7 +196,7 @@ private slots:
         CParvexDlg dlg;
         dlg.Create();
         const auto name = [&](int id) {
-            return QAccessible::queryAccessibleInterface(dlg.GetDlgItem(id))
+            return QAccessible::queryAccessibleInterface(dlg.GetControl(id))
                 ->text(QAccessible::Name);
         };
         QCOMPARE(name(IDC_RESULTS), QString("Results"));
@@ -203,7 +204,7 @@ private slots:
         QCOMPARE(name(IDC_SECONDARY), QString("Secondary"));
         QCOMPARE(name(IDC_START), QString("START"));
         QCOMPARE(name(IDC_PICK_PRIMARY), QString("Pick..."));
-        QCOMPARE(dlg.GetDlgItem(IDC_PICK_SECONDARY)->accessibleDescription(),
+        QCOMPARE(dlg.GetControl(IDC_PICK_SECONDARY)->accessibleDescription(),
                  QString("Choose the Secondary folder"));
     }
 
@@ -212,7 +213,7 @@ private slots:
         dlg.Create();
         dlg.show();
         Item<QLineEdit>(dlg, IDC_PRIMARY)->setText("/typed/p");
-        QTest::keyClick(dlg.GetDlgItem(IDC_PRIMARY), Qt::Key_Escape);
+        QTest::keyClick(dlg.GetControl(IDC_PRIMARY), Qt::Key_Escape);
         QCOMPARE(dlg.result(), IDCANCEL);
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.m_primaryRoot, QString());
@@ -272,10 +273,11 @@ private slots:
         dlg.SetMessageSink(messages);
         dlg.Create();
         dlg.show();
-        QTest::mouseClick(dlg.GetDlgItem(1), Qt::LeftButton);
-        QTest::mouseClick(dlg.GetDlgItem(2), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetControl(1), Qt::LeftButton);
+        QTest::mouseClick(dlg.GetControl(2), Qt::LeftButton);
         QCOMPARE(messages.shown, (QStringList{"the disk went away", "Out of memory."}));
-        QCOMPARE(messages.captions, (QStringList{AfxGetAppName(), AfxGetAppName()}));
+        QCOMPARE(messages.captions,
+                 (QStringList{QString(AfxGetAppName()), QString(AfxGetAppName())}));
         QVERIFY(dlg.isVisible());
     }
 
@@ -322,14 +324,14 @@ private slots:
         QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), 70);
         QCOMPARE(list.GetNextItem(70, LVNI_SELECTED), 900000);
         QCOMPARE(list.GetSelectedCount(), 2u);
-        QVERIFY(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());  // the dialog heard about it
+        QVERIFY(dlg.GetControl(IDC_EXPLORE)->isEnabled());  // the dialog heard about it
 
         list.GetView()->selectAll();
         QCOMPARE(list.GetSelectedCount(), static_cast<UINT>(kRows));
         list.SetItemState(0, 0, LVIS_SELECTED);
         QCOMPARE(list.GetNextItem(-1, LVNI_SELECTED), 1);
         list.GetView()->clearSelection();
-        QVERIFY(!dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!dlg.GetControl(IDC_COPY)->isEnabled());
 
         QVERIFY(list.DeleteItem(5));
         QCOMPARE(list.GetItemText(5, 0), QString("6"));
@@ -379,7 +381,7 @@ private slots:
     void listOfRecordsKeepsEachRowsRecord() {
         struct Numbered final : ListRecords {
             std::size_t Count() const override { return 1000; }
-            QString Text(std::size_t record, int column) const override {
+            CString Text(std::size_t record, int column) const override {
                 return QString("%1/%2").arg(record).arg(column);
             }
             LPARAM Data(std::size_t record) const override { return record % 2; }

@@ -52,7 +52,7 @@ private slots:
             dialog->setDirectory(Q(t / "chosen"));
             static_cast<QDialog*>(dialog)->accept();
         });
-        QTest::mouseClick(d.dlg.GetDlgItem(button), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(button), Qt::LeftButton);
         QCOMPARE(seenTitle, title);
         QCOMPARE(seenDirectory, Q(t / "start"));
         QVERIFY(!newFolderOffered);
@@ -91,7 +91,7 @@ private slots:
         t.Folder("caf\xe9/inside");
         t.Folder("caf\uFFFD/decoy");  // "caf\xe9" turned into UTF-8 text and back
         Dialog d;
-        d.Edit(IDC_PRIMARY)->setText(ToDisplay(t / start.toStdString()));
+        d.Edit(IDC_PRIMARY)->setText(QString(ToDisplay(t / start.toStdString())));
         QStringList seenFolders;
         OnNextModal(&d.dlg, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -102,18 +102,18 @@ private slots:
             }
             static_cast<QDialog*>(dialog)->accept();
         });
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_PICK_PRIMARY), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_PICK_PRIMARY), Qt::LeftButton);
         QCOMPARE(seenFolders, seen);
         const std::string expected = chosen.isEmpty() ? t.Path() : t / chosen.toStdString();
         QCOMPARE(ToNative(d.dlg.m_primaryRoot), expected);
-        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), ToDisplay(expected));
+        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString(ToDisplay(expected)));
     }
 
     void cancelledKeepsTheTypedRoot() {
         Dialog d;
         d.Edit(IDC_PRIMARY)->setText("/typed/p");
         OnNextModal(&d.dlg, [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_PICK_PRIMARY), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_PICK_PRIMARY), Qt::LeftButton);
         QCOMPARE(d.dlg.m_primaryRoot, QString("/typed/p"));
         QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString("/typed/p"));
     }
@@ -127,7 +127,8 @@ private slots:
 
         protected:
             void OnInitialized() override {
-                events << "initialized in " + Dialog()->directory().absolutePath();
+                events << "initialized in " +
+                              qobject_cast<QFileDialog*>(Dialog())->directory().absolutePath();
             }
             void OnSelChanged(const CString&) override { events << "selection"; }
         };
@@ -138,8 +139,9 @@ private slots:
             Recording picker("Title", initial, nullptr);
             QString directory;
             QTimer::singleShot(0, [&] {
-                directory = picker.Dialog()->directory().absolutePath();
-                picker.Dialog()->reject();
+                auto* browser = qobject_cast<QFileDialog*>(picker.Dialog());
+                directory = browser->directory().absolutePath();
+                browser->reject();
             });
             QCOMPARE(picker.DoModal(), IDCANCEL);
             QCOMPARE(picker.GetChosenPath(), QString());

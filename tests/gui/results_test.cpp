@@ -56,7 +56,7 @@ private slots:
 
         // Unchanged trees, pressed again: the same rows in the same order.
         const std::vector<Row> first = Rows(d.dlg.m_resultsList);
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_START), Qt::LeftButton);
         d.WaitForRun();
         QCOMPARE(Rows(d.dlg.m_resultsList), first);
     }
@@ -197,8 +197,8 @@ private slots:
                 }
                 popup->close();
             });
-            d.dlg.GetDlgItem(id)->setFocus();
-            QTest::keyClick(d.dlg.GetDlgItem(id), Qt::Key_Space, Qt::AltModifier);
+            d.dlg.GetControl(id)->setFocus();
+            QTest::keyClick(d.dlg.GetControl(id), Qt::Key_Space, Qt::AltModifier);
             QVERIFY2(items.contains("Close"), qPrintable(QString::number(id)));
             QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString());
             QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);  // START was not pressed
@@ -212,11 +212,11 @@ private slots:
         Dialog d;
         d.Start(Q(t / "p"), Q(t / "s"));
         d.Select(0);
-        QVERIFY(d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(d.dlg.GetControl(IDC_COPY)->isEnabled());
         d.Start(Q(t / "p"), Q(t / "s"));
         QCOMPARE(d.dlg.m_resultsList.GetNextItem(-1, LVNI_SELECTED), -1);
-        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
-        QVERIFY(!d.dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_EXPLORE)->isEnabled());
     }
 
     void unlistableRootCountsZero() {
@@ -292,7 +292,7 @@ private slots:
     void nothingSelectedExploresNothing() {
         Dialog d;
         d.ShowRows("/p", "/s", {{"a", Side::Primary}});
-        d.dlg.GetDlgItem(IDC_EXPLORE)->setEnabled(true);  // as a stale state could leave it
+        d.dlg.GetControl(IDC_EXPLORE)->setEnabled(true);  // as a stale state could leave it
         d.Explore();
         d.dlg.OnResultsItemActivate(nullptr, std::make_unique<LRESULT>().get());
         QVERIFY(d.shell.folders.empty());
@@ -369,8 +369,8 @@ private slots:
     void selectionEnablesBothButtons() {
         Dialog d;
         d.ShowRows("/p", "/s", {{"a", Side::Primary}, {"b", Side::Primary}});
-        QWidget* copy = d.dlg.GetDlgItem(IDC_COPY);
-        QWidget* explore = d.dlg.GetDlgItem(IDC_EXPLORE);
+        QWidget* copy = d.dlg.GetControl(IDC_COPY);
+        QWidget* explore = d.dlg.GetControl(IDC_EXPLORE);
         d.Select(1);
         QVERIFY(copy->isEnabled() && explore->isEnabled());
         d.Select(0);

@@ -107,15 +107,15 @@ private slots:
         CParvexDlg dlg;
         dlg.Create();
         dlg.show();
-        auto* primary = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY));
-        auto* secondary = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY));
+        auto* primary = qobject_cast<QLineEdit*>(dlg.GetControl(IDC_PRIMARY));
+        auto* secondary = qobject_cast<QLineEdit*>(dlg.GetControl(IDC_SECONDARY));
         primary->setText("typed");
         secondary->setText("typed");
         const bool onPrimary = control == IDC_PRIMARY || control == IDC_PICK_PRIMARY;
         QLineEdit* own = onPrimary ? primary : secondary;
         QLineEdit* other = onPrimary ? secondary : primary;
 
-        const Dropped dropped = Drop(dlg.GetDlgItem(control), mime, Qt::DropActions(offered));
+        const Dropped dropped = Drop(dlg.GetControl(control), mime, Qt::DropActions(offered));
         const bool taken = expected != "typed";
         QCOMPARE(dropped.enterAccepted, taken);
         QCOMPARE(dropped.dropAccepted, taken);
@@ -140,12 +140,12 @@ private slots:
         CParvexDlg dlg;
         dlg.Create();
         dlg.show();
-        const Dropped onEdit = Drop(dlg.GetDlgItem(IDC_PRIMARY), mime, Qt::CopyAction);
+        const Dropped onEdit = Drop(dlg.GetControl(IDC_PRIMARY), mime, Qt::CopyAction);
         QVERIFY(onEdit.dropAccepted);
-        QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_PRIMARY))->text(), QString("words"));
-        const Dropped onButton = Drop(dlg.GetDlgItem(IDC_PICK_SECONDARY), mime, Qt::CopyAction);
+        QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetControl(IDC_PRIMARY))->text(), QString("words"));
+        const Dropped onButton = Drop(dlg.GetControl(IDC_PICK_SECONDARY), mime, Qt::CopyAction);
         QVERIFY(!onButton.dropAccepted);
-        QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_SECONDARY))->text(), QString());
+        QCOMPARE(qobject_cast<QLineEdit*>(dlg.GetControl(IDC_SECONDARY))->text(), QString());
     }
 };
 

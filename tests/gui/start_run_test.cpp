@@ -50,7 +50,7 @@ struct OpenOnExit {
 };
 
 QString StartText(Dialog& d) {
-    return qobject_cast<QPushButton*>(d.dlg.GetDlgItem(IDC_START))->text();
+    return qobject_cast<QPushButton*>(d.dlg.GetControl(IDC_START))->text();
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ private slots:
         d.ShowRows("/p", "/s", {{"an earlier run's row", Side::Primary}});
         d.Edit(IDC_PRIMARY)->setText("/p");
         d.Edit(IDC_SECONDARY)->setText("/s");
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_START), Qt::LeftButton);
 
         QVERIFY(d.dlg.Running());
         // The earlier run's counts went with its rows.
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(StartText(d), QString("Stop"));
         for (const int id : {IDC_PRIMARY, IDC_SECONDARY, IDC_PICK_PRIMARY, IDC_PICK_SECONDARY,
                              IDC_IGNORE, IDC_COPY, IDC_EXPLORE}) {
-            QVERIFY2(!d.dlg.GetDlgItem(id)->isEnabled(), qPrintable(QString::number(id)));
+            QVERIFY2(!d.dlg.GetControl(id)->isEnabled(), qPrintable(QString::number(id)));
         }
         QVERIFY(QApplication::overrideCursor() != nullptr);
         ListView* list = d.dlg.m_resultsList.GetView();
@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(d.Caption(0), QString("On Primary (121 files)"));
         QCOMPARE(StartText(d), QString("START"));
         QVERIFY(d.Edit(IDC_PRIMARY)->isEnabled());
-        QVERIFY(!d.dlg.GetDlgItem(IDC_COPY)->isEnabled());
+        QVERIFY(!d.dlg.GetControl(IDC_COPY)->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
@@ -120,12 +120,12 @@ private slots:
         d.ShowRows("/p", "/s", {{"stale", Side::Primary}});
         d.Edit(IDC_PRIMARY)->setText("/p");
         d.Edit(IDC_SECONDARY)->setText("/s");
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_START), Qt::LeftButton);
         QCOMPARE(d.dlg.m_resultsList.GetItemCount(), 0);  // cleared at once
         if (escape) {
             QTest::keyClick(d.dlg.m_resultsList.GetView(), Qt::Key_Escape);
         } else {
-            QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+            QTest::mouseClick(d.dlg.GetControl(IDC_START), Qt::LeftButton);
         }
         // The scan, let go, must see the stop at its next folder: the run ends stopped.
         trees.gate.Open();
@@ -139,7 +139,7 @@ private slots:
         QVERIFY(d.messages.shown.isEmpty());
 
         // A new START right after works and gives the full result.
-        QTest::mouseClick(d.dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(d.dlg.GetControl(IDC_START), Qt::LeftButton);
         d.WaitForRun();
         QVERIFY(d.dlg.m_resultsList.GetItemCount() > 0);
         QCOMPARE(d.Caption(0), QString("On Primary (121 files)"));
@@ -152,7 +152,7 @@ private slots:
         d->dlg.SetFileSystem(trees.gated);
         d->Edit(IDC_PRIMARY)->setText("/p");
         d->Edit(IDC_SECONDARY)->setText("/s");
-        QTest::mouseClick(d->dlg.GetDlgItem(IDC_START), Qt::LeftButton);
+        QTest::mouseClick(d->dlg.GetControl(IDC_START), Qt::LeftButton);
         QVERIFY(d->dlg.Running());
         trees.gate.Open();  // whether the scan has ended by now or not, closing must not wait
         d->dlg.close();

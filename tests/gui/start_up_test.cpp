@@ -29,7 +29,7 @@ using parvex::test::OnNextModal;
 namespace {
 
 QString Text(const CDialog& dlg, int id) {
-    return qobject_cast<QLineEdit*>(dlg.GetDlgItem(id))->text();
+    return qobject_cast<QLineEdit*>(dlg.GetControl(id))->text();
 }
 
 // The main dialog as the program opens it: given the command line's roots and a settings file.
@@ -93,11 +93,11 @@ private slots:
             ParseCommandLine(NativeArguments(int(pointers.size()), pointers.data()));
         QCOMPARE(int(line.action), action);
         QByteArrayList bytes;
-        for (const QString& root : line.roots) {
+        for (const CString& root : line.roots) {
             bytes << QByteArray::fromStdString(ToNative(root));
         }
         QCOMPARE(bytes, roots);
-        QVERIFY2(line.text.contains(says), qPrintable(line.text));
+        QVERIFY2(QString(line.text).contains(says), qPrintable(QString(line.text)));
     }
 
     // The program itself answers on a terminal without a display, with the right streams and
@@ -146,7 +146,7 @@ private slots:
     }
 
     void settingsLiveInTheXdgConfigurationFolder() {
-        QCOMPARE(Settings::UserPath(), home_.filePath("xdg/parvex/parvex.conf"));
+        QCOMPARE(QString(Settings::UserPlace()), home_.filePath("xdg/parvex/parvex.conf"));
     }
 
     void settingsRoundTrip_data() {
@@ -167,7 +167,7 @@ private slots:
         QFETCH(QByteArrayList, ignored);
         CStringList ignoreList;
         for (const QByteArray& name : ignored) {
-            ignoreList << ToDisplay(name.toStdString());
+            ignoreList.push_back(ToDisplay(name.toStdString()));
         }
         const Settings written(home_.filePath("new/folder/parvex.conf"));
         QVERIFY(written.SaveRoots(ToDisplay(primary.toStdString()),
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(written.SavePosition({-12, 345}));
         QVERIFY(written.SaveCompareContents(true));
 
-        const Remembered read = Settings(written.Path()).Load();
+        const Remembered read = Settings(written.Place()).Load();
         QCOMPARE(QByteArray::fromStdString(ToNative(read.primaryRoot)), primary);
         QCOMPARE(QByteArray::fromStdString(ToNative(read.secondaryRoot)), secondary);
         QByteArrayList names;
@@ -184,11 +184,11 @@ private slots:
             names << QByteArray::fromStdString(ToNative(name));
         }
         QCOMPARE(names, ignored);
-        QCOMPARE(read.position, std::optional<QPoint>(QPoint(-12, 345)));
+        QCOMPARE(read.position, std::optional<POINT>(POINT{-12, 345}));
         QVERIFY(read.compareContents);
         QVERIFY(written.SaveCompareContents(false));
-        QVERIFY(!Settings(written.Path()).Load().compareContents);
-        QVERIFY(QFile::remove(written.Path()));
+        QVERIFY(!Settings(written.Place()).Load().compareContents);
+        QVERIFY(QFile::remove(QString(written.Place())));
     }
 
     // A file that is missing, unreadable or not as Parvex writes it gives the defaults for
@@ -232,9 +232,9 @@ private slots:
             file.write(content);
         }
         const Remembered read = Settings(path).Load();
-        QCOMPARE(read.primaryRoot, primary);
-        QCOMPARE(read.secondaryRoot, QString());
-        QCOMPARE(read.ignoreList, ignored);
+        QCOMPARE(QString(read.primaryRoot), primary);
+        QCOMPARE(QString(read.secondaryRoot), QString());
+        QCOMPARE(test::QStrings(read.ignoreList), ignored);
         QCOMPARE(read.position, std::nullopt);
         QVERIFY(!read.compareContents);
 
@@ -242,14 +242,14 @@ private slots:
         {
             Dialog d(path);
             QCOMPARE(d.Edit(IDC_PRIMARY)->text(), primary);
-            QCOMPARE(d.dlg.m_ignoreList, ignored);
+            QCOMPARE(test::QStrings(d.dlg.m_ignoreList), ignored);
             d.Start("/new/p", "/new/s");
         }
         const Remembered after = Settings(path).Load();
         const bool writable = content != "<folder>";
-        QCOMPARE(after.primaryRoot, writable ? QString("/new/p") : QString());
-        QCOMPARE(after.secondaryRoot, writable ? QString("/new/s") : QString());
-        QCOMPARE(after.ignoreList, ignored);
+        QCOMPARE(QString(after.primaryRoot), writable ? QString("/new/p") : QString());
+        QCOMPARE(QString(after.secondaryRoot), writable ? QString("/new/s") : QString());
+        QCOMPARE(test::QStrings(after.ignoreList), ignored);
         QDir(path).removeRecursively();
     }
 
@@ -260,40 +260,41 @@ private slots:
             Dialog d(Path());
             QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString());
             QCOMPARE(d.Edit(IDC_SECONDARY)->text(), QString());
-            QCOMPARE(d.dlg.m_ignoreList, QStringList{"Thumbs.db"});
+            QCOMPARE(test::QStrings(d.dlg.m_ignoreList), QStringList{"Thumbs.db"});
             d.Edit(IDC_PRIMARY)->setText("typed, never started");
         }
-        QCOMPARE(Settings(Path()).Load().primaryRoot, QString());
+        QCOMPARE(QString(Settings(Path()).Load().primaryRoot), QString());
 
-        const QString odd = ToDisplay(kOddRoot);
+        const QString odd(ToDisplay(kOddRoot));
         {
             Dialog d(Path());
             d.Start(odd, "missing-too");  // roots that cannot be listed are remembered as well
             QCOMPARE(d.messages.shown.size(), 1);
             const auto editIgnoreList = [&](bool ok) {
                 OnNextModal(&d.dlg, [ok](QWidget* modal) {
-                    auto* editor = qobject_cast<CIgnoreDialog*>(modal);
+                    auto* editor = dynamic_cast<CIgnoreDialog*>(modal);
                     QVERIFY(editor);
-                    qobject_cast<QLineEdit*>(editor->GetDlgItem(IDC_NAME))->setText("n\xc3\xa9");
-                    QTest::mouseClick(editor->GetDlgItem(IDC_ADD), Qt::LeftButton);
-                    QTest::mouseClick(editor->GetDlgItem(ok ? IDC_OK_BUTTON : IDC_CANCEL_BUTTON),
+                    qobject_cast<QLineEdit*>(editor->GetControl(IDC_NAME))->setText("n\xc3\xa9");
+                    QTest::mouseClick(editor->GetControl(IDC_ADD), Qt::LeftButton);
+                    QTest::mouseClick(editor->GetControl(ok ? IDC_OK_BUTTON : IDC_CANCEL_BUTTON),
                                       Qt::LeftButton);
                 });
-                QTest::mouseClick(d.dlg.GetDlgItem(IDC_IGNORE), Qt::LeftButton);
+                QTest::mouseClick(d.dlg.GetControl(IDC_IGNORE), Qt::LeftButton);
             };
-            d.dlg.m_ignoreList = QStringList{"not saved yet"};
+            d.dlg.m_ignoreList = CStringList{"not saved yet"};
             editIgnoreList(false);
-            QCOMPARE(Settings(Path()).Load().ignoreList, QStringList{"Thumbs.db"});
+            QCOMPARE(test::QStrings(Settings(Path()).Load().ignoreList), QStringList{"Thumbs.db"});
             editIgnoreList(true);
-            QCOMPARE(Settings(Path()).Load().ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
+            QCOMPARE(test::QStrings(Settings(Path()).Load().ignoreList),
+                     (QStringList{"not saved yet", "n\u00e9"}));
         }
         // Relative roots are remembered as the folders they meant when START ran.
         Dialog d(Path());
         const std::string here = std::filesystem::current_path().native() + "/";
-        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), ToDisplay(here + kOddRoot));
+        QCOMPARE(d.Edit(IDC_PRIMARY)->text(), QString(ToDisplay(here + kOddRoot)));
         QCOMPARE(ToNative(d.Edit(IDC_PRIMARY)->text()), here + kOddRoot);
-        QCOMPARE(d.Edit(IDC_SECONDARY)->text(), ToDisplay(here + "missing-too"));
-        QCOMPARE(d.dlg.m_ignoreList, (QStringList{"not saved yet", "n\u00e9"}));
+        QCOMPARE(d.Edit(IDC_SECONDARY)->text(), QString(ToDisplay(here + "missing-too")));
+        QCOMPARE(test::QStrings(d.dlg.m_ignoreList), (QStringList{"not saved yet", "n\u00e9"}));
     }
 
     // "Compare contents of same-size files" in the dialog's menu: off at first, switched by
@@ -356,7 +357,7 @@ private slots:
         Dialog d(Path(), given);
         QCOMPARE(d.Edit(IDC_PRIMARY)->text(), primary);
         QCOMPARE(d.Edit(IDC_SECONDARY)->text(), secondary);
-        QCOMPARE(d.dlg.m_ignoreList, QStringList{"kept"});
+        QCOMPARE(test::QStrings(d.dlg.m_ignoreList), QStringList{"kept"});
         // Given roots are remembered only once START takes them.
         QCOMPARE(Settings(Path()).Load().primaryRoot, QString("/old/p"));
     }
@@ -375,7 +376,8 @@ private slots:
             QTRY_COMPARE(d.dlg.pos(), place);
             d.dlg.close();
         }
-        QCOMPARE(Settings(Path()).Load().position, std::optional<QPoint>(place));
+        QCOMPARE(Settings(Path()).Load().position,
+                 std::optional<POINT>(POINT{place.x(), place.y()}));
         {
             Dialog d(Path());
             QCOMPARE(d.dlg.pos(), place);
@@ -391,11 +393,11 @@ private slots:
         QVERIFY(Settings(Path()).SaveRoots("/old/p", "/old/s"));
         CParvexApp app;
         app.m_roots = {ToDisplay("caf\xe9")};
-        app.m_settingsPath = Path();
+        app.m_settingsPlace = Path();
         QWidget anchor;
         QString primary, secondary;
         OnNextModal(&anchor, [&](QWidget* modal) {
-            auto* dlg = qobject_cast<CParvexDlg*>(modal);
+            auto* dlg = dynamic_cast<CParvexDlg*>(modal);
             QVERIFY(dlg);
             primary = Text(*dlg, IDC_PRIMARY);
             secondary = Text(*dlg, IDC_SECONDARY);

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "app/ParvexDlg.h"
+#include "platform/ui/qt/ListView.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 
@@ -121,7 +122,7 @@ private slots:
         if (roomToSpare) {
             QCOMPARE(dlg.size(), natural);
             QCOMPARE(dlg.font(), QApplication::font(&dlg));
-            QCOMPARE(dlg.GetDlgItem(IDC_COPY)->geometry(),
+            QCOMPARE(dlg.GetControl(IDC_COPY)->geometry(),
                      QRect(units.X(683), units.Y(419), units.X(50), units.Y(14)));
         } else {
             // Each axis keeps its size or shrinks to the room, never further.

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "results/CopyReport.h"
+#include "results/DataSize.h"
 
 namespace parvex {
 namespace {
@@ -125,6 +126,28 @@ TEST(CopyReport, SeveralRowsInOneMessage) {
               "1 of 3 rows copied; 2 rows stay selected:\n"
               "    'b': stopped\n"
               "    'c': not copied");
+}
+
+}  // namespace
+}  // namespace parvex
+
+namespace parvex {
+namespace {
+
+// The amounts the progress shows: bytes below a KiB, else two decimals of the binary unit.
+TEST(DataSize, AsPeopleReadIt) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 bytes"},
+        {1023, "1023 bytes"},
+        {1024, "1.00 KiB"},
+        {1536, "1.50 KiB"},
+        {1024 * 1024 - 1, "1024.00 KiB"},
+        {5ULL << 30, "5.00 GiB"},
+        {~0ULL, "16.00 EiB"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(FormatDataSize(bytes), text) << bytes;
+    }
 }
 
 }  // namespace
