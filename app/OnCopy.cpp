@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unordered_set>
+#include <utility>
 
 #include "app/DifferenceRows.h"
 #include "app/NativeText.h"

@@ -1,5 +1,6 @@
 #include "app/ParvexDlg.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/AboutDlg.h"

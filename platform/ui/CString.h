@@ -69,7 +69,10 @@ public:
 
     // printf-style, with the format and any %s arguments in UTF-8.
     static CString Format(const char* format, ...)
-#ifdef __GNUC__
+#if defined(__MINGW32__)
+        // MinGW's C++ runtime formats as C99 says (%zu, %lld), not as msvcrt does.
+        __attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
         __attribute__((format(printf, 1, 2)))
 #endif
         ;

@@ -19,6 +19,7 @@
 #include <windows.h>
 // windows.h must come first.
 #include <commctrl.h>
+#undef CopyFile  // FileSystem::CopyFile, not the name Windows gives CopyFileA
 
 #else
 
