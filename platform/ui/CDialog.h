@@ -171,7 +171,12 @@ protected:
 
 private:
     void Command(int id);
+#ifdef _WIN32
     void RunPostedCalls();
+#else
+    // Invoked by name from other threads: the call event is then Qt's own, made inside Qt.
+    Q_INVOKABLE void RunPostedCalls();
+#endif
 
     const DialogTemplate& template_;
     DialogUnits units_;

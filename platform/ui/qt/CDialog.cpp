@@ -734,8 +734,9 @@ void CDialog::PostCall(std::function<void()> call) {
     posted_.push_back(std::move(call));
     if (!postWaiting_) {
         postWaiting_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { RunPostedCalls(); }, Qt::QueuedConnection);
+        // By name, so that nothing this thread allocates is read by the window's thread
+        // other than under postedLock_.
+        QMetaObject::invokeMethod(this, "RunPostedCalls", Qt::QueuedConnection);
     }
 }
 
