@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "tests/kit/Driver.h"
 #include "tests/kit/KitTree.h"
+#include "tests/support/FakeFileSystem.h"
 
 namespace parvex {
 
@@ -288,7 +289,8 @@ TEST(MainDialogKit, TheWindowFitsTheScreen) {
 }
 
 // A name that is not valid text (bytes that are not UTF-8 on Linux, an unpaired surrogate on
-// Windows) shows escaped, and Copy still reaches the very entry.
+// Windows) shows escaped, and Copy still makes the very name. In memory: wine keeps names as
+// UTF-8 and cannot make such a name on disk.
 TEST(MainDialogKit, NamesThatAreNotText) {
 #ifdef _WIN32
     const std::string odd = "caf\xED\xB2\x80";  // U+DC80 alone, as WTF-8
@@ -297,15 +299,20 @@ TEST(MainDialogKit, NamesThatAreNotText) {
     const std::string odd = "caf\xE9";
     const CString shown = "caf\\xE9";
 #endif
-    KitTree primary, secondary;
-    primary.File(odd, 4);
+    FakeFileSystem files;
+    files.AddRoot("/p", odd + ":4");
+    files.AddRoot("/s", "");
     Window w;
-    w.Start(primary.Path(), secondary.Path());
+    w.dlg.SetFileSystem(files);
+    w.Start("/p", "/s");
     ASSERT_EQ(w.dlg.m_resultsList.GetItemCount(), 1);
     EXPECT_EQ(w.dlg.m_resultsList.GetItemText(0, 0), shown);
     w.Select(shown);
     w.Copy();
-    EXPECT_TRUE(secondary.Exists(odd));
+    EXPECT_TRUE(w.messages.shown.empty());
+    const FakeEntry* copied = files.FindFolder("/s")->Find(odd);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->size, 4u);
     EXPECT_EQ(w.dlg.m_resultsList.GetItemCount(), 0);
 }
 
