@@ -190,6 +190,14 @@ private:
     bool postWaiting_ = false;                   // guarded by postedLock_
 
 #ifdef _WIN32
+public:
+    // The dialog whose window is `window`, or null for any other window.
+    static CDialog* FromHandle(HWND window);
+    // Routes one queued message as the dialog's own loop does: to PreTranslateMessage, then
+    // to the dialog manager's keys (Tab, Enter, Esc). False when it is still to be dispatched.
+    bool RouteMessage(MSG& message);
+
+private:
     friend struct DialogProcedure;
     bool FitsWorkArea(HWND window) const;
     void FitToWorkArea();
@@ -198,7 +206,6 @@ private:
     bool HandleNotify(NMHDR* header, LRESULT& result);
     void ToMessageMap(NMLISTVIEW& notification);
     void AnswerDisplayInfo(CListCtrl& list, NMLVDISPINFOW& request);
-    bool PreTranslate(MSG& message);
     void DropFiles(int id, const std::vector<std::string>& paths);
 
     CWnd* parent_;               // non-owning
