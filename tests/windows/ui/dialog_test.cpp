@@ -88,7 +88,9 @@ TEST(DialogTemplateTest, ControlsHaveTheTemplatesIdsKindsTextsAndStates) {
     int icons = 0;
     for (HWND child = GetWindow(dialog.m_hWnd, GW_CHILD); child;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        icons += (StyleOf(child) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static";
+        // The application's icon, which the program's resources hold.
+        icons += (StyleOf(child) & SS_TYPEMASK) == SS_ICON && ClassOf(child) == L"Static" &&
+                 SendMessageW(child, STM_GETICON, 0, 0) != 0;
     }
     EXPECT_EQ(icons, 1);
     // The dialog: a fixed frame with a title and the system menu.
