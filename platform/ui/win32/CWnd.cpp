@@ -38,4 +38,16 @@ void CWnd::SetFocus() {
     }
 }
 
+void CWnd::SetSel(int start, int end) {
+    if (m_hWnd) {
+        ::SendMessageW(m_hWnd, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+    }
+}
+
+void CWnd::ReplaceSel(const CString& text, BOOL bCanUndo) {
+    if (m_hWnd) {
+        ::SendMessageW(m_hWnd, EM_REPLACESEL, bCanUndo, reinterpret_cast<LPARAM>(text.GetWide()));
+    }
+}
+
 }  // namespace parvex

@@ -119,6 +119,22 @@ TEST(DialogTemplateTest, FocusStartsOnTheFirstEnabledTabStopAndControlsFollowThe
     EXPECT_EQ(TextOf(edit->m_hWnd), text);
 }
 
+// What a drop does to a root's edit box: types over the whole text, and Undo brings it back.
+TEST(DialogTemplateTest, AnEditBoxsSelectionIsTypedOverAndUndone) {
+    KitDialog dialog;
+    dialog.Show();
+    CWnd* edit = dialog.GetDlgItem(kEdit);
+    edit->SetWindowText("C:\\old");
+    edit->SetSel(0, -1);
+    edit->ReplaceSel("D:\\caf\u00e9", TRUE);
+    EXPECT_EQ(TextOf(edit->m_hWnd), CString("D:\\caf\u00e9"));
+    SendMessageW(edit->m_hWnd, EM_UNDO, 0, 0);
+    EXPECT_EQ(TextOf(edit->m_hWnd), CString("C:\\old"));
+    edit->SetSel(3, 6);
+    edit->ReplaceSel("new");
+    EXPECT_EQ(TextOf(edit->m_hWnd), CString("C:\\new"));
+}
+
 TEST(DialogMessageMapTest, AButtonsClickReachesItsHandler) {
     KitDialog dialog;
     dialog.Show();
