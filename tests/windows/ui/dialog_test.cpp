@@ -119,6 +119,19 @@ TEST(DialogTemplateTest, FocusStartsOnTheFirstEnabledTabStopAndControlsFollowThe
     EXPECT_EQ(TextOf(edit->m_hWnd), text);
 }
 
+TEST(DialogTemplateTest, TheIconsGoToTheWindow) {
+    KitDialog dialog;
+    dialog.Create();
+    const HICON big = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(128));
+    const HICON small = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+    ASSERT_NE(big, nullptr);
+    dialog.SetIcon(big, TRUE);
+    dialog.SetIcon(small, FALSE);
+    EXPECT_EQ(SendMessageW(dialog.m_hWnd, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(big));
+    EXPECT_EQ(SendMessageW(dialog.m_hWnd, WM_GETICON, ICON_SMALL, 0),
+              reinterpret_cast<LRESULT>(small));
+}
+
 // What a drop does to a root's edit box: types over the whole text, and Undo brings it back.
 TEST(DialogTemplateTest, AnEditBoxsSelectionIsTypedOverAndUndone) {
     KitDialog dialog;

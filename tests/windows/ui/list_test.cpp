@@ -276,6 +276,27 @@ TEST_F(ListTest, RowsOfTextsAmongRecordsKeepTheirKinds) {
     EXPECT_EQ(changes[0].iItem, -1);
 }
 
+// A letter typed in the list goes to the next row that starts with it, whatever its case.
+TEST(ListTypingTest, ALetterGoesToTheRowThatStartsWithIt) {
+    const struct {
+        wchar_t letter;
+        int row;  // -1: none is selected
+    } typed[] = {{L'b', 1}, {L'C', 2}, {L'z', -1}};
+    for (const auto& each : typed) {
+        SCOPED_TRACE(static_cast<char>(each.letter));
+        // A list of its own: letters typed one soon after the other make one prefix.
+        KitDialog dialog;
+        dialog.Show();
+        dialog.list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+        for (const char* name : {"apple", "Banana", "cherry", "citrus"}) {
+            dialog.list.InsertItem(dialog.list.GetItemCount(), name);
+        }
+        SetFocus(dialog.list.m_hWnd);
+        SendMessageW(dialog.list.m_hWnd, WM_CHAR, each.letter, 1);
+        EXPECT_EQ(dialog.list.GetNextItem(-1, LVNI_SELECTED), each.row);
+    }
+}
+
 // Enter on the list activates the focused row, as a double click does; it does not end the
 // dialog.
 TEST(ListActivationTest, EnterActivatesTheFocusedRow) {
