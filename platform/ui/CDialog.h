@@ -212,12 +212,11 @@ private:
     HWND postTarget_ = nullptr;  // the window PostCall posts to; guarded by postedLock_
     LPARAM currentSysLParam_ = 0;
     int result_ = IDCANCEL;
-    bool modal_ = false;           // DoModal's message loop runs
-    bool ended_ = false;           // EndDialog was called
-    bool probing_ = false;         // a window made only to measure it is handled by nobody
-    bool displayFailing_ = false;  // a failure to answer a display request is being shown
-    int handling_ = 0;             // depth of the messages being handled
-    LONG messageTime_ = 0;         // the time of the one handled last
+    bool modal_ = false;    // DoModal's message loop runs
+    bool ended_ = false;    // EndDialog was called
+    bool probing_ = false;  // a window made only to measure it is handled by nobody
+    int handling_ = 0;      // depth of the messages being handled
+    LONG messageTime_ = 0;  // the time of the one handled last
 
 #else
 public:

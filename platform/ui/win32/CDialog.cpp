@@ -660,8 +660,8 @@ void CDialog::ToMessageMap(NMLISTVIEW& notification) {
     }
 }
 
-// A failure while the list paints is told once; the list goes on painting under the message
-// box, showing nothing where it could not learn what to show.
+// A failure while the list paints is told once for the rows it shows: the list paints again
+// as soon as the message box goes, and would fail again. A cell it failed for shows nothing.
 void CDialog::AnswerDisplayInfo(CListCtrl& list, NMLVDISPINFOW& request) {
     std::exception_ptr failure;
     try {
@@ -669,12 +669,9 @@ void CDialog::AnswerDisplayInfo(CListCtrl& list, NMLVDISPINFOW& request) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure || displayFailing_) {
-        return;
+    if (failure && ListAccess::FirstDisplayFailure(list)) {
+        Dispatch([&] { std::rethrow_exception(failure); });
     }
-    displayFailing_ = true;
-    Dispatch([&] { std::rethrow_exception(failure); });
-    displayFailing_ = false;
 }
 
 UINT_PTR CDialog::SetTimer(UINT_PTR nIDEvent, UINT nElapse) {

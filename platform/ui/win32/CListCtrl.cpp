@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/win32/ListAccess.h"
@@ -136,8 +137,9 @@ struct CListCtrl::Rows {
     std::wstring shown;  // the text of the last display request: the control reads it after
     CString emptyText;
     CString statusText;
-    HWND status = nullptr;  // the status box, made when first needed
-    int quiet = 0;          // > 0 while this handle changes the selection on its own
+    HWND status = nullptr;       // the status box, made when first needed
+    int quiet = 0;               // > 0 while this handle changes the selection on its own
+    bool displayFailed = false;  // answering a display request failed since the rows came
 
     // What the list paints itself, and what it cannot know.
     static LRESULT CALLBACK Procedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
@@ -373,6 +375,10 @@ int ListAccess::Find(const CListCtrl& list, const NMLVFINDITEMW& request) {
     return -1;
 }
 
+bool ListAccess::FirstDisplayFailure(CListCtrl& list) {
+    return list.rows_ && !std::exchange(list.rows_->displayFailed, true);
+}
+
 bool ListAccess::Quiet(const CListCtrl& list) {
     return list.rows_ && list.rows_->quiet > 0;
 }
@@ -559,6 +565,7 @@ void CListCtrl::SetItemRecords(std::unique_ptr<const ListRecords> records) {
         const QuietSelection quiet(rows_->quiet);
         SetRowState(m_hWnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         rows_->store.SetRecords(std::move(records));
+        rows_->displayFailed = false;
         ListView_SetItemCountEx(m_hWnd, rows_->store.Rows(), 0);
         if (rows_->store.Rows() > 0) {
             ListView_EnsureVisible(m_hWnd, 0, FALSE);
@@ -636,6 +643,7 @@ BOOL CListCtrl::DeleteAllItems() {
         const QuietSelection quiet(rows_->quiet);
         SetRowState(m_hWnd, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         rows_->store.Clear();
+        rows_->displayFailed = false;
         ListView_SetItemCountEx(m_hWnd, 0, 0);
     }
     InvalidateRect(m_hWnd, nullptr, TRUE);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "tests/windows/ui/UiTesting.h"
@@ -104,6 +105,28 @@ TEST_F(ListTest, DisplayRequestsAreAnsweredWhateverTheBufferSize) {
     EXPECT_EQ(CellOf(list.m_hWnd, 7, 1, 1024), whole);
     EXPECT_EQ(CellOf(list.m_hWnd, 7, 1, 8), whole.substr(0, 7));
     EXPECT_EQ(CellOf(list.m_hWnd, 7, 1, 606), whole);
+}
+
+// Records that cannot be read: every cell fails.
+class UnreadableRecords final : public ListRecords {
+public:
+    std::size_t Count() const override { return 50; }
+    CString Text(std::size_t, int) const override { throw std::runtime_error("unreadable"); }
+    LPARAM Data(std::size_t) const override { return 0; }
+};
+
+// Painting asks for every cell in view and each fails: that is told once for the rows, which
+// show nothing, and told again for new rows that fail.
+TEST_F(ListTest, RecordsThatFailWhilePaintedAreToldOnceForTheRows) {
+    RecordingMessages messages;
+    dialog.SetMessageSink(messages);
+    for (int rowsGiven = 1; rowsGiven <= 2; ++rowsGiven) {
+        list.SetItemRecords(std::make_unique<UnreadableRecords>());
+        RedrawWindow(list.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(CellOf(list.m_hWnd, 3, 1), L"");
+        ASSERT_EQ(messages.shown.size(), static_cast<std::size_t>(rowsGiven));
+        EXPECT_EQ(messages.shown.back().text, CString("unreadable"));
+    }
 }
 
 TEST_F(ListTest, SelectingRowsOfAMillionIsToldToTheHandler) {
