@@ -58,9 +58,10 @@ sanitize:
 tsan:
 	$(MAKE) test BUILD=build-tsan BUILD_TYPE=Debug CMAKE_FLAGS="-DPARVEX_TSAN=ON $(CMAKE_FLAGS)"
 
-# parvex-diff.exe and the engine's and CLI's tests, cross-built for Windows with mingw-w64 in a
-# build folder of their own; windows-test runs the tests under wine (its prefix is made there).
-WINDOWS_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DPARVEX_GUI=OFF
+# parvex.exe (the window on the native controls), parvex-diff.exe and their tests, cross-built
+# for Windows with mingw-w64 in a build folder of their own; windows-test runs the tests under
+# wine (its prefixes are made there).
+WINDOWS_FLAGS = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 windows:
 	$(MAKE) build BUILD=build-windows DEPS=windows CMAKE_FLAGS="$(WINDOWS_FLAGS) $(CMAKE_FLAGS)"
 

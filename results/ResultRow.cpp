@@ -1,5 +1,6 @@
 #include "results/ResultRow.h"
 
+#include "engine/PathSeparator.h"
 #include "results/FailureReport.h"
 
 namespace parvex {
@@ -23,7 +24,7 @@ std::string DifferenceMessage(const Difference& difference) {
 }
 
 std::string JoinRoot(const std::string& root, const std::string& path) {
-    return root + '/' + path;
+    return root + kSeparator + path;
 }
 
 std::optional<CopyRequest> PlanCopy(const Difference& difference, const std::string& primaryRoot,
@@ -49,7 +50,7 @@ std::array<std::string, 2> ExploreFolders(const Difference& difference,
                                           const std::string& secondaryRoot) {
     const auto containing = [&](const std::string& root) {
         const std::string joined = JoinRoot(root, difference.path);
-        return joined.substr(0, joined.rfind('/'));
+        return joined.substr(0, joined.rfind(kSeparator));  // the platform's separator
     };
     return difference.side == Side::Secondary
                ? std::array{containing(primaryRoot), containing(secondaryRoot)}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,11 +131,13 @@ public:
     CParvexDlg dlg;
 };
 
-TEST(MainDialogKit, StartShowsTheDifferencesInOrderWithTheCounts) {
+// Which rows come first follows the file system's listing order (a hash on ext4, wine's on
+// Windows): the rows are compared as a set here, their order in tests/gui on a tree in memory.
+TEST(MainDialogKit, StartShowsTheDifferencesWithTheCounts) {
     ExampleTrees trees;
     Window w;
     w.Start(trees.primary.Path(), trees.secondary.Path());
-    const std::vector<std::pair<CString, CString>> expected = {
+    std::vector<std::pair<CString, CString>> expected = {
         {Row("pics"), "!! Folder missing (contains 1 items)"},
         {Row("docs/r2.doc"), "!! File missing"},
         {Row("docs/old"), "!! Folder missing (contains 1 items)"},
@@ -144,7 +147,10 @@ TEST(MainDialogKit, StartShowsTheDifferencesInOrderWithTheCounts) {
         {"!! File missing", Row("b.txt")},
         {"!! Folder missing (contains 2 items)", Row("music")},
     };
-    EXPECT_EQ(Rows(w.dlg.m_resultsList), expected);
+    std::vector<std::pair<CString, CString>> rows = Rows(w.dlg.m_resultsList);
+    std::ranges::sort(rows);
+    std::ranges::sort(expected);
+    EXPECT_EQ(rows, expected);
     EXPECT_EQ(w.dlg.m_resultsList.GetColumnText(0), CString("On Primary (5 files)"));
     EXPECT_EQ(w.dlg.m_resultsList.GetColumnText(1), CString("On Secondary (7 files)"));
     EXPECT_TRUE(w.messages.shown.empty());
@@ -299,18 +305,25 @@ TEST(MainDialogKit, NamesThatAreNotText) {
     const std::string odd = "caf\xE9";
     const CString shown = "caf\\xE9";
 #endif
+#ifdef _WIN32
+    const std::string drive = "C:";
+#else
+    const std::string drive;
+#endif
+    // The fake's paths are written with '/'; the window's with the platform's separator.
     FakeFileSystem files;
-    files.AddRoot("/p", odd + ":4");
-    files.AddRoot("/s", "");
+    files.AddRoot(drive + "/p", odd + ":4");
+    files.AddRoot(drive + "/s", "");
+    const std::string primary = drive + kSeparator + "p", secondary = drive + kSeparator + "s";
     Window w;
     w.dlg.SetFileSystem(files);
-    w.Start("/p", "/s");
+    w.Start(primary, secondary);
     ASSERT_EQ(w.dlg.m_resultsList.GetItemCount(), 1);
     EXPECT_EQ(w.dlg.m_resultsList.GetItemText(0, 0), shown);
     w.Select(shown);
     w.Copy();
     EXPECT_TRUE(w.messages.shown.empty());
-    const FakeEntry* copied = files.FindFolder("/s")->Find(odd);
+    const FakeEntry* copied = files.FindFolder(secondary)->Find(odd);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->size, 4u);
     EXPECT_EQ(w.dlg.m_resultsList.GetItemCount(), 0);
