@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/ui/ListRecords.h"
+#include "platform/ui/RowStore.h"
 #include "platform/ui/Win.h"
 
 namespace parvex {
 
-// The rows of a report list: the records of one ListRecords, each row naming its record by
-// index, and rows of cell texts inserted one by one; each row with an item-data value.
+// The rows of a report list as a Qt model: the kit's row store, with the column headings and
+// the notifications a view needs.
 class ListModel final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -29,48 +29,23 @@ public:
     // Every row replaced by one row for each of `records`, in their order, in one reset.
     void SetRecords(std::unique_ptr<const ListRecords> records);
     // Room for `rows` rows in all, so that filling a long list does not leave spare capacity.
-    void Reserve(int rows);
+    void Reserve(int rows) { store_.Reserve(rows); }
     void Clear();
 
     bool SetText(int row, int column, const QString& text);
-    QString Text(int row, int column) const;
-    bool SetData(int row, LPARAM value);
-    LPARAM Data(int row) const;
+    QString Text(int row, int column) const { return QString(store_.Text(row, column)); }
+    bool SetData(int row, LPARAM value) { return store_.SetData(row, value); }
+    LPARAM Data(int row) const { return store_.Data(row); }
     // The records given to SetRecords, or null.
-    const ListRecords* Records() const { return records_.get(); }
+    const ListRecords* Records() const { return store_.Records(); }
     // The index among Records() of the record `row` shows, or -1 for a row of texts.
-    long long RecordIndex(int row) const;
-    int Rows() const { return static_cast<int>(plainRecords_ > 0 ? plainRecords_ : rows_.size()); }
-    int Columns() const { return static_cast<int>(headings_.size()); }
+    long long RecordIndex(int row) const { return store_.RecordIndex(row); }
+    int Rows() const { return store_.Rows(); }
+    int Columns() const { return store_.Columns(); }
 
 private:
-    // A row that is more than its record's index: a row of texts, or a record's row whose
-    // item data was set.
-    struct OwnRow {
-        LPARAM data = 0;
-        long long record = -1;  // when set, it gives the texts
-        // Otherwise the texts, as many as have been set; missing cells are empty.
-        std::vector<QString> cells;
-    };
-    // A row's entry with this bit holds an index into own_; without it, a record's index.
-    static constexpr std::uint32_t kOwnRow = 0x80000000u;
-
-    std::uint32_t AddOwnRow(OwnRow row);
-    std::uint32_t Entry(int row) const {
-        return plainRecords_ > 0 ? static_cast<std::uint32_t>(row) : rows_[row];
-    }
-    OwnRow* Own(int row);
-    const OwnRow* Own(int row) const;
-    void MakeRowsExplicit();
-
     std::vector<QString> headings_;
-    std::unique_ptr<const ListRecords> records_;
-    // Four bytes a row once rows are inserted, removed or given data of their own; until
-    // then none: row i shows record i, so that filling the list with records costs nothing.
-    std::vector<std::uint32_t> rows_;
-    std::size_t plainRecords_ = 0;  // rows of that kind; rows_ and own_ are empty meanwhile
-    std::vector<OwnRow> own_;
-    std::vector<std::uint32_t> freeOwn_;  // entries of own_ that no row uses
+    RowStore store_;
 };
 
 }  // namespace parvex

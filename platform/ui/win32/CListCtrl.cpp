@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/RowStore.h"
 #include "platform/ui/win32/ListAccess.h"
-#include "platform/ui/win32/RowStore.h"
 #include "platform/ui/win32/WideText.h"
 
 namespace parvex {
@@ -133,7 +133,7 @@ void RegisterStatusClass() {
 }  // namespace
 
 struct CListCtrl::Rows {
-    win32::RowStore store;
+    RowStore store;
     std::wstring shown;  // the text of the last display request: the control reads it after
     CString emptyText;
     CString statusText;
@@ -343,7 +343,7 @@ int ListAccess::Find(const CListCtrl& list, const NMLVFINDITEMW& request) {
     if (!list.rows_ || !(wanted.flags & (LVFI_STRING | LVFI_PARTIAL)) || !wanted.psz) {
         return -1;
     }
-    const win32::RowStore& store = list.rows_->store;
+    const RowStore& store = list.rows_->store;
     const int rows = store.Rows();
     const std::wstring_view prefix(wanted.psz);
     const auto matches = [&](int row) {

@@ -7,11 +7,12 @@
 #include "platform/ui/ListRecords.h"
 #include "platform/ui/Win.h"
 
-namespace parvex::win32 {
+namespace parvex {
 
-// What a list control in virtual mode shows: the records of one ListRecords, each row naming
-// its record by index, and rows of cell texts inserted one by one; each row with an item-data
-// value. The control itself keeps only the count, the selection and the focus.
+// The rows of a report list, for either side of the kit: the records of one ListRecords, each
+// row naming its record by index, and rows of cell texts inserted one by one; each row with
+// an item-data value. The control (a list in virtual mode, a Qt model's view) keeps only the
+// count, the selection and the focus.
 class RowStore {
 public:
     int Rows() const { return static_cast<int>(plainRecords_ > 0 ? plainRecords_ : rows_.size()); }
@@ -72,4 +73,4 @@ private:
     std::vector<std::uint32_t> freeOwn_;  // entries of own_ that no row uses
 };
 
-}  // namespace parvex::win32
+}  // namespace parvex

@@ -1,10 +1,10 @@
-#include "platform/ui/win32/RowStore.h"
+#include "platform/ui/RowStore.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-namespace parvex::win32 {
+namespace parvex {
 
 void RowStore::InsertColumn(int column) {
     for (OwnRow& row : own_) {
@@ -154,4 +154,4 @@ long long RowStore::RecordIndex(int row) const {
     return own ? own->record : Entry(row);
 }
 
-}  // namespace parvex::win32
+}  // namespace parvex
