@@ -261,29 +261,9 @@ void CDialog::EndDialog(int result) {
     done(result);
 }
 
-CWnd* CDialog::GetDlgItem(int id) const {
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (id != -1 && template_.controls[i].id == id) {
-            return controls_[i].get();
-        }
-    }
-    return nullptr;
-}
-
 QWidget* CDialog::GetControl(int id) const {
     const CWnd* control = GetDlgItem(id);
     return control ? control->m_hWnd : nullptr;
-}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
-    CDataExchange exchange(this, bSaveAndValidate);
-    DoDataExchange(&exchange);
-    return TRUE;
-}
-
-int CDialog::MessageBox(const CString& text, const CString& caption) {
-    messages_->Show(this, text, caption.IsEmpty() ? AfxGetAppName() : caption);
-    return IDOK;
 }
 
 CMenu* CDialog::GetSystemMenu(BOOL /*revert*/) {
@@ -294,29 +274,6 @@ void CDialog::SetIcon(HICON icon, BOOL /*bigIcon*/) {
     if (icon) {
         setWindowIcon(*icon);
     }
-}
-
-BOOL CDialog::OnInitDialog() {
-    UpdateData(FALSE);
-    return TRUE;
-}
-
-void CDialog::OnOK() {
-    if (UpdateData(TRUE)) {
-        EndDialog(IDOK);
-    }
-}
-
-void CDialog::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-void CDialog::OnSysCommand(UINT /*nID*/, LPARAM /*lParam*/) {
-    Default();
-}
-
-void CDialog::OnClose() {
-    Command(IDCANCEL);
 }
 
 void CDialog::Default() {
@@ -330,33 +287,6 @@ void CDialog::SendSysCommand(UINT nID, LPARAM lParam) {
     const UINT previous = std::exchange(currentSysCommand_, nID);
     Dispatch([&] { OnSysCommand(nID, lParam); });
     currentSysCommand_ = previous;
-}
-
-void CDialog::Dispatch(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::bad_alloc&) {
-        MessageBox("Out of memory.");
-    } catch (const std::exception& failure) {
-        MessageBox(CString(QString::fromLocal8Bit(failure.what())));
-    } catch (...) {
-        MessageBox("An unexpected error stopped this command.");
-    }
-}
-
-// IDOK and IDCANCEL go to the message map when it names them, else to OnOK and OnCancel.
-void CDialog::Command(int id) {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.code == BN_CLICKED && entry.id == id) {
-            Dispatch([&] { entry.handler(*this, nullptr, nullptr); });
-            return;
-        }
-    }
-    if (id == IDOK) {
-        Dispatch([&] { OnOK(); });
-    } else if (id == IDCANCEL) {
-        Dispatch([&] { OnCancel(); });
-    }
 }
 
 void CDialog::accept() {
@@ -737,18 +667,6 @@ void CDialog::PostCall(std::function<void()> call) {
         // By name, so that nothing this thread allocates is read by the window's thread
         // other than under postedLock_.
         QMetaObject::invokeMethod(this, "RunPostedCalls", Qt::QueuedConnection);
-    }
-}
-
-void CDialog::RunPostedCalls() {
-    std::vector<std::function<void()>> calls;
-    {
-        const std::lock_guard lock(postedLock_);
-        calls.swap(posted_);
-        postWaiting_ = false;
-    }
-    for (const std::function<void()>& call : calls) {
-        Dispatch(call);
     }
 }
 
