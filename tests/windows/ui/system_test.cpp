@@ -168,17 +168,28 @@ struct Browsing {
     CString target;
     bool accept;
     std::vector<std::pair<UINT, CString>> events;
+    bool answered = false;
 };
+
+// A browser that never reaches the folder it is told is cancelled after a while, so that the
+// test fails instead of waiting.
+void CALLBACK GiveUp(HWND browser, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(browser, timer);
+    PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+}
 
 int BrowseEvents(HWND browser, UINT message, const CString& path, LPARAM data) {
     auto& browsing = *reinterpret_cast<Browsing*>(data);
     browsing.events.emplace_back(message, path);
     if (message == BFFM_INITIALIZED) {
-        // The browser tells of the new selection before this returns; one it did not reach
-        // is cancelled, so that the test fails instead of waiting.
         BrowseSetSelection(browser, browsing.target);
-        const bool reached = browsing.events.back().second == browsing.target;
-        PostMessageW(browser, WM_COMMAND, reached && browsing.accept ? IDOK : IDCANCEL, 0);
+        SetTimer(browser, 1, 20000, GiveUp);
+    }
+    // The browser may tell of other selections on its way there (wine's, as it fills its
+    // tree); it is answered once it shows the folder it was told.
+    if (message == BFFM_SELCHANGED && path == browsing.target && !browsing.answered) {
+        browsing.answered = true;
+        PostMessageW(browser, WM_COMMAND, browsing.accept ? IDOK : IDCANCEL, 0);
     }
     return 0;
 }
@@ -211,8 +222,7 @@ TEST(BrowseTest, TheBrowserShowsTheFolderItIsToldAndGivesBackTheOneChosen) {
         ASSERT_FALSE(browsing.events.empty());
         EXPECT_EQ(browsing.events[0],
                   std::make_pair(static_cast<UINT>(BFFM_INITIALIZED), CString()));
-        EXPECT_EQ(browsing.events.back(),
-                  std::make_pair(static_cast<UINT>(BFFM_SELCHANGED), browsing.target));
+        EXPECT_TRUE(browsing.answered);  // it reached the folder it was told
         if (accept) {
             EXPECT_EQ(chosen, browsing.target);
         } else {
