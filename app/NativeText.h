@@ -44,13 +44,10 @@ inline CString ToVisible(std::string_view native) {
             }
         }
     };
-    for (std::size_t i = 0; i + 2 < native.size(); ++i) {
-        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(native[at]); };
-        if (byte(i) == 0xED && byte(i + 1) >= 0xA0 && byte(i + 1) <= 0xBF &&
-            (byte(i + 2) & 0xC0) == 0x80) {
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        if (const char32_t unit = fs::LeadingSurrogate(native.substr(i)); unit != 0) {
             flush(i);
-            const unsigned unit = 0xD000 | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-            visible += CString::Format("\\u%04X", unit).Units();
+            visible += CString::Format("\\u%04X", static_cast<unsigned>(unit)).Units();
             i += 2;
             start = i + 1;
         }

@@ -45,7 +45,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (line.action != parvex::CommandLine::Action::Run) {
         return Reply(line);
     }
-    theApp.m_pszAppName = "Parvex";
     theApp.m_roots = line.roots;
     theApp.m_settingsPlace = parvex::Settings::UserPlace();
     return theApp.Run();

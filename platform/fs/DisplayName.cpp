@@ -6,6 +6,8 @@ namespace {
 constexpr char16_t kEscapeBase = 0xDC00;  // + byte, for bytes 0x80..0xFF
 constexpr char32_t kReplacement = 0xFFFD;
 
+}  // namespace
+
 void AppendUtf16(std::u16string& out, char32_t c) {
     if (c < 0x10000) {
         out.push_back(static_cast<char16_t>(c));
@@ -33,8 +35,6 @@ void AppendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-
-}  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view s, char32_t& codePoint) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };

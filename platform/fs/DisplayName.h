@@ -10,6 +10,11 @@ namespace parvex::fs {
 // U+10FFFF are not valid.
 std::size_t Utf8SequenceLength(std::string_view s, char32_t& codePoint);
 
+// Appends the code point `c` (a surrogate too, as the three bytes UTF-8 would give it).
+void AppendUtf8(std::string& out, char32_t c);
+// Appends the code point `c`: one unit, or a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t c);
+
 // File names on Linux are bytes, not text. For display they are decoded as UTF-8, and every
 // byte that is not part of valid UTF-8 becomes the lone surrogate U+DC80 + (byte - 0x80).
 // Valid UTF-8 never decodes to a surrogate, so DisplayToNative(NativeToDisplay(x)) == x for

@@ -13,26 +13,9 @@ bool IsLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void Append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+}  // namespace
 
-// The surrogate a three-byte WTF-8 sequence at the start of `s` encodes, or 0.
-char32_t Surrogate(std::string_view s) {
+char32_t LeadingSurrogate(std::string_view s) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     if (s.size() < 3 || byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF ||
         (byte(2) & 0xC0) != 0x80) {
@@ -40,8 +23,6 @@ char32_t Surrogate(std::string_view s) {
     }
     return 0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
 }
-
-}  // namespace
 
 std::string ToWtf8(std::wstring_view units) {
     std::string out;
@@ -51,9 +32,9 @@ std::string ToWtf8(std::wstring_view units) {
         if (IsHighSurrogate(unit) && i + 1 < units.size() &&
             IsLowSurrogate(static_cast<char32_t>(units[i + 1]) & 0xFFFF)) {
             const char32_t low = static_cast<char32_t>(units[++i]) & 0xFFFF;
-            Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         } else {
-            Append(out, unit);
+            AppendUtf8(out, unit);
         }
     }
     return out;
@@ -67,7 +48,7 @@ bool FromWtf8(std::string_view bytes, std::wstring& units) {
         char32_t c;
         std::size_t length = Utf8SequenceLength(bytes, c);
         if (length == 0) {
-            c = Surrogate(bytes);
+            c = LeadingSurrogate(bytes);
             // A high and a low surrogate side by side are one character, written in 4 bytes.
             if (c == 0 || (afterHigh && IsLowSurrogate(c))) {
                 return false;

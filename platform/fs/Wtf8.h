@@ -15,4 +15,7 @@ std::string ToWtf8(std::wstring_view units);
 // written as two three-byte surrogates, which ToWtf8 never gives), `units` then unspecified.
 bool FromWtf8(std::string_view bytes, std::wstring& units);
 
+// The unpaired surrogate a three-byte WTF-8 sequence at the start of `bytes` stands for, or 0.
+char32_t LeadingSurrogate(std::string_view bytes);
+
 }  // namespace parvex::fs

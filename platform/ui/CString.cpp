@@ -18,12 +18,7 @@ std::u16string CString::FromUtf8Units(std::string_view utf8) {
             codePoint = U'\uFFFD';
             length = 1;
         }
-        if (codePoint >= 0x10000) {
-            units += static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
-        } else {
-            units += static_cast<char16_t>(codePoint);
-        }
+        fs::AppendUtf16(units, codePoint);
         utf8.remove_prefix(length);
     }
     return units;
@@ -44,21 +39,7 @@ std::string CString::ToUtf8() const {
         } else if (c >= 0xD800 && c < 0xE000) {
             c = U'\uFFFD';
         }
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        fs::AppendUtf8(utf8, c);
     }
     return utf8;
 }

@@ -1,21 +1,8 @@
-#include "platform/ui/CWinApp.h"
-
 #include <QGuiApplication>
 
+#include "platform/ui/CWinApp.h"
+
 namespace parvex {
-namespace {
-CWinApp* theApp = nullptr;
-}
-
-CWinApp::CWinApp() {
-    theApp = this;
-}
-
-CWinApp::~CWinApp() {
-    if (theApp == this) {
-        theApp = nullptr;
-    }
-}
 
 int CWinApp::Run() {
     m_pszAppName = QGuiApplication::applicationDisplayName();
@@ -23,17 +10,10 @@ int CWinApp::Run() {
     return 0;
 }
 
-CWinApp* AfxGetApp() {
-    return theApp;
-}
-CWnd* AfxGetMainWnd() {
-    return theApp ? theApp->m_pMainWnd : nullptr;
-}
-
 CString AfxGetAppName() {
-    return theApp && !theApp->m_pszAppName.IsEmpty()
-               ? theApp->m_pszAppName
-               : CString(QGuiApplication::applicationDisplayName());
+    const CWinApp* app = AfxGetApp();
+    return app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName
+                                               : CString(QGuiApplication::applicationDisplayName());
 }
 
 }  // namespace parvex

@@ -3,21 +3,10 @@
 namespace parvex {
 namespace {
 
-CWinApp* theApp = nullptr;
 // The name message boxes carry when the application object names none.
 constexpr const char* kDefaultAppName = "Parvex";
 
 }  // namespace
-
-CWinApp::CWinApp() {
-    theApp = this;
-}
-
-CWinApp::~CWinApp() {
-    if (theApp == this) {
-        theApp = nullptr;
-    }
-}
 
 int CWinApp::Run() {
     // The list view lives in the common controls, which are registered before any dialog.
@@ -30,17 +19,9 @@ int CWinApp::Run() {
     return 0;
 }
 
-CWinApp* AfxGetApp() {
-    return theApp;
-}
-
-CWnd* AfxGetMainWnd() {
-    return theApp ? theApp->m_pMainWnd : nullptr;
-}
-
 CString AfxGetAppName() {
-    return theApp && !theApp->m_pszAppName.IsEmpty() ? theApp->m_pszAppName
-                                                     : CString(kDefaultAppName);
+    const CWinApp* app = AfxGetApp();
+    return app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName : CString(kDefaultAppName);
 }
 
 }  // namespace parvex
