@@ -53,8 +53,12 @@ ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads,
     : fileSystem_(fileSystem),
       examineAtOnce_(threads > 1),
       moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0),
-      wakeAt_(threads > 1 ? 1 : kWakeBatch) {
-    threads_.Start(threads, [this] { Work(); });
+      wakeAt_(threads > 1 ? 1 : kWakeBatch),
+      wanted_(threads) {
+    // The rest start as jobs queue up with no thread waiting for them (see Work): a thread
+    // costs hundreds of microseconds to start, and 64 of them started here made every walk
+    // begin 20 ms late.
+    started_ = threads_.Start(std::min<std::size_t>(threads, 1), [this] { Work(); });
 }
 
 ListingPool::~ListingPool() {
@@ -90,7 +94,7 @@ bool Later(const std::shared_ptr<ListingPool::Job>& a, const std::shared_ptr<Lis
 
 std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::string name,
                                                       std::size_t depth, WalkOrder order,
-                                                      Budget& budget) {
+                                                      Budget& budget, bool countOnly) {
     if (depth > budget.maxDepth || !budget.TryTake()) {
         return nullptr;
     }
@@ -101,7 +105,7 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
     bool wake;
     try {
         job = std::make_shared<Job>(std::move(parent), std::move(name), depth, std::move(order),
-                                    budget);
+                                    budget, countOnly);
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
@@ -224,7 +228,15 @@ void ListingPool::Work() {
             continue;
         }
         job->state_ = Job::State::Running;
+        // More jobs wait and no thread is free to take them: one more thread, started by this
+        // one rather than by the walk, until the pool has as many as it may.
+        const bool grow = idle_ == 0 && !queue_.empty() && started_ < wanted_;
+        started_ += grow ? 1 : 0;
         lock.unlock();
+        if (grow && threads_.Start(1, [this] { Work(); }) == 0) {
+            std::lock_guard undo(mutex_);
+            --started_;
+        }
         Run(*job);
         lock.lock();
         job->state_ = Job::State::Done;
@@ -279,7 +291,9 @@ void ListingPool::Run(Job& job) {
         if (result.openError == 0) {
             result.folder = SharedFolder(fileSystem_, opened);
             JobSink sink(result.listing, job.budget);
-            const Detail detail = DiskWaits() ? job.budget.detailWhenDiskWaits : job.budget.detail;
+            const Detail detail = job.countOnly ? Detail::Kinds
+                                  : DiskWaits() ? job.budget.detailWhenDiskWaits
+                                                : job.budget.detail;
             const bool atOnce = detail == Detail::Sizes && ExaminesAtOnce();
             const auto start = std::chrono::steady_clock::now();
             result.listing.error = fileSystem_.List(*result.folder, job.budget.filter, sink,
@@ -327,7 +341,7 @@ void ListingPool::Listed(std::chrono::steady_clock::duration took) {
     }
     diskWaits_ = true;
     wakeAt_ = 1;
-    threads_.Start(moreWhenDiskWaits_, [this] { Work(); });
+    wanted_ += moreWhenDiskWaits_;
     work_.notify_all();
 }
 
@@ -427,7 +441,7 @@ void ListingPool::ReadAheadOf(Job& job) {
             WalkOrder order = job.order;
             order.push_back(entry.position);
             child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
-                           std::move(order), job.budget);
+                           std::move(order), job.budget, job.countOnly);
         } catch (...) {
             job.children_.pop_back();
             throw;

@@ -107,9 +107,10 @@ public:
     // Queues the opening and listing of the folder `name` in `parent`, `depth` levels below the
     // walk's first folder, which the job holds until it has opened it, if `budget` has room
     // and allows that depth; else null. The budget must stay alive until the job is taken or
-    // abandoned.
+    // abandoned. `countOnly`: the walk will only count the folder's files, so the job and
+    // those of its subfolders find out kinds only, whatever the budget's detail.
     std::shared_ptr<Job> Submit(SharedFolder parent, std::string name, std::size_t depth,
-                                WalkOrder order, Budget& budget);
+                                WalkOrder order, Budget& budget, bool countOnly = false);
     // True where the pool examines the files of one folder on many threads at once.
     bool ExaminesAtOnce() const { return examineAtOnce_ || DiskWaits(); }
     // Finds out the sizes of the `files` (entries of `listing`, in `folder`) that can be
@@ -169,17 +170,21 @@ private:
     std::size_t wakeAt_;
     int spinCredit_ = 64;  // see Take; the walk's, under the lock
     int waitsUnspun_ = 0;
+    std::size_t wanted_;       // threads the pool may have now
+    std::size_t started_ = 0;  // threads started, or being started
     WorkerThreads threads_;
 };
 
 class ListingPool::Job {
 public:
-    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget)
+    Job(SharedFolder parent, std::string name, std::size_t depth, WalkOrder order, Budget& budget,
+        bool countOnly)
         : parentId(parent->id),
           name(std::move(name)),
           depth(depth),
           order(std::move(order)),
           rank(budget.rank),
+          countOnly(countOnly),
           budget(budget),
           parent_(std::move(parent)) {}
     const FolderId parentId;  // the folder `name` was opened in
@@ -189,6 +194,7 @@ public:
     // The budget's: a job dropped while queued stays in the queue until a thread passes it
     // by, and its budget may be gone by then.
     const std::uint64_t rank;
+    const bool countOnly;  // see ListingPool::Submit
     Budget& budget;
 
     // Once taken: the folder and its listing, as Take gave them.

@@ -60,8 +60,9 @@ void ReadAhead::Drop(Level& level) {
 // Links to folders are left to the walk: in a dense graph of links most are refused, and
 // listing them ahead would be work thrown away. A folder listed ahead had its first
 // subfolders read ahead by its own job already.
-void ReadAhead::Listed(const FolderListing& listing, const DescentPath& path) {
+void ReadAhead::Listed(const FolderListing& listing, const DescentPath& path, bool countOnly) {
     Level& level = levels_.back();
+    level.countOnly = countOnly;
     const std::uint32_t after = level.jobs.empty() ? 0 : level.jobs.back().first + 1;
     for (const FolderListing::Entry& entry : listing.entries) {
         if (entry.kind == EntryKind::Folder && entry.position >= after) {
@@ -90,7 +91,8 @@ void ReadAhead::TopUp(const DescentPath& path) {
             try {
                 ListingPool::WalkOrder order = level.order;
                 order.push_back(position);
-                job = pool_.Submit(parent, name, depth + 1, std::move(order), budget_);
+                job = pool_.Submit(parent, name, depth + 1, std::move(order), budget_,
+                                   level.countOnly);
             } catch (...) {
                 level.jobs.pop_back();
                 throw;

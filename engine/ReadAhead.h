@@ -42,8 +42,9 @@ public:
     // The path left its deepest folder: the jobs of the subfolders it did not enter are dropped.
     void Left();
     // The path's deepest folder was listed: its subfolders are read ahead as the budget allows,
-    // after those of deeper folders.
-    void Listed(const FolderListing& listing, const DescentPath& path);
+    // after those of deeper folders; kinds only with `countOnly` (the walk will only count
+    // their files).
+    void Listed(const FolderListing& listing, const DescentPath& path, bool countOnly = false);
 
     // Enters the subfolder `name` at `position` of the path's deepest folder: adopts it when it
     // was listed ahead (`job` is then its job, whose listing the walk takes), else has the path
@@ -67,6 +68,7 @@ private:
         ListingPool::WalkOrder order;  // of the level's folder
         std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> jobs;
         std::vector<std::pair<std::uint32_t, std::string>> pending;
+        bool countOnly = false;  // of the pending folders
     };
 
     std::shared_ptr<Job> Claim(std::uint32_t position);

@@ -10,6 +10,9 @@ namespace {
 
 // Entries of a long listing are counted into the progress this many at a time.
 constexpr std::uint64_t kProgressStep = 1024;
+// Bytes of a listing with nothing to match against that are held before it is handed on (see
+// HoldingSink).
+constexpr std::size_t kMostHeld = 256 * 1024;
 
 }  // namespace
 
@@ -86,6 +89,51 @@ private:
     Stream* stream_;
     std::uint32_t position_ = 0;
     std::uint64_t counted_ = 0;
+};
+
+// Holds the entries of a listing that goes to a stream, so that its subfolders are read ahead
+// before the stream counts them one after another: where requests wait, the walk listed each
+// of them itself, and a folder's subfolders were counted one at a time, each with few
+// requests in flight. A listing that outgrows the bound is handed on as it comes from then on.
+// Beside the one thread of a warm local disk it does not pay: that thread is busy already.
+class SideWalk::HoldingSink final : public EntrySink {
+public:
+    HoldingSink(SideWalk& side, PairSink& next) : side_(side), next_(next), fill_(held_) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        if (released_) {
+            next_.Add(name, kind, size);
+            return;
+        }
+        fill_.Add(name, kind, size);
+        if (held_.names.size() + held_.entries.size() * sizeof(FolderListing::Entry) > kMostHeld) {
+            Release();
+        }
+    }
+    void Unexamined(std::string_view name, int error) override {
+        if (released_) {
+            next_.Unexamined(name, error);
+        } else {
+            fill_.Unexamined(name, error);
+        }
+    }
+    bool Stopping() const override { return next_.Stopping(); }
+    // Reads the subfolders held ahead and hands the entries on; each one as it comes from then on.
+    void Release() {
+        if (released_) {
+            return;
+        }
+        released_ = true;
+        side_.ahead_->Listed(held_, side_.path_, true);
+        held_.Replay(next_);
+        held_ = {};
+    }
+
+private:
+    SideWalk& side_;
+    PairSink& next_;
+    FolderListing held_;
+    ListingSink fill_;
+    bool released_ = false;
 };
 
 SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
@@ -215,7 +263,14 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
             Listed(listing.entries.size() + listing.unexamined.size(), path_);
         }
     } else if (const OpenFolder* folder = Folder()) {
-        listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+        if (stream && ahead_ && pool_->ExaminesAtOnce()) {
+            HoldingSink holding(*this, sink);
+            listing.error = fileSystem_.List(*folder, filter_, holding, Detail::Kinds);
+            CheckCancelled();
+            holding.Release();
+        } else {
+            listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+        }
     } else {
         return;
     }

@@ -100,6 +100,7 @@ public:
 private:
     class CountingSink;
     class PairSink;
+    class HoldingSink;
     class FolderCount;
     using Key = std::vector<std::uint32_t>;
     // A folder's own failures (its listing, its entries that cannot be examined) come before

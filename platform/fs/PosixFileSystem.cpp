@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -23,22 +24,23 @@ namespace {
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t kListBufferSize = 64 * 1024;
 
-FolderId IdOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
+// What the open that made `fd` found out is as fresh as the folder can be: a network file
+// system revalidates a folder when it is opened, and its identity never changes. Asking it again
+// (a plain fstat) cost a round trip to the server for every folder.
 int Identify(int fd, OpenFolder& out) {
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MODE | STATX_INO | STATX_MTIME,
+              &st) != 0) {
         const int error = errno;
         close(fd);
         return error;
     }
     out.handle = fd;
-    out.id = IdOf(st);
-    out.attributes = {static_cast<std::uint32_t>(st.st_mode & 07777),
-                      static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                      static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+    out.id = {static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor)),
+              static_cast<std::uint64_t>(st.stx_ino)};
+    out.attributes = {static_cast<std::uint32_t>(st.stx_mode & 07777),
+                      static_cast<std::int64_t>(st.stx_mtime.tv_sec),
+                      static_cast<std::uint32_t>(st.stx_mtime.tv_nsec)};
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/fs/PosixFileSystemType.h"
 
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -32,6 +33,17 @@ std::string MountType(dev_t device) {
     return {};
 }
 
+// The device an open folder lies on, without a round trip to a network server: it never
+// changes while the folder is open. False when it cannot be found out.
+bool DeviceOf(int folder, dev_t& device) {
+    struct statx st;
+    if (statx(folder, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, 0, &st) != 0) {
+        return false;
+    }
+    device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    return true;
+}
+
 }  // namespace
 
 FileSystemType TypeOf(int folder) {
@@ -55,21 +67,21 @@ FileSystemType TypeOf(int folder) {
     const auto magic = static_cast<unsigned long>(info.f_type);
     FileSystemType type{true, std::ranges::find(kWaiting, magic) != std::end(kWaiting),
                         magic == MSDOS_SUPER_MAGIC};
-    struct stat st;
-    if (magic == FUSE_SUPER_MAGIC && fstat(folder, &st) == 0) {
-        const std::string mount = MountType(st.st_dev);
+    dev_t device;
+    if (magic == FUSE_SUPER_MAGIC && DeviceOf(folder, device)) {
+        const std::string mount = MountType(device);
         type.fat = mount == "fuse.fusefat" || mount == "fuseblk.fusefat" || mount == "fuse.vfat";
     }
     return type;
 }
 
 bool OnSpinningDisk(int folder) {
-    struct stat st;
-    if (fstat(folder, &st) != 0) {
+    dev_t id;
+    if (!DeviceOf(folder, id)) {
         return false;
     }
-    const std::string device = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
-                               std::to_string(minor(st.st_dev));
+    const std::string device =
+        "/sys/dev/block/" + std::to_string(major(id)) + ":" + std::to_string(minor(id));
     for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
         std::ifstream rotational(device + queue);
         int spins = 0;

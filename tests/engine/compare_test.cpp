@@ -599,6 +599,39 @@ TEST(CompareFolders, OneAnswerWhateverReadsAhead) {
     EXPECT_EQ(Failures(failures), "/p/d/y 5 examine | /p/q 2 | /s/d/b 5 read | /s/d/x 5 read");
 }
 
+// A folder whose counterpart is empty has its subfolders read ahead before they are counted,
+// where many threads list; past a bound its entries go on as they come. Either way the
+// entries, their order and the failures are those of a walk that reads nothing ahead. (A root
+// is never read ahead: its listing is the one held.)
+TEST(CompareFolders, FolderFacingAnEmptyOneReportsTheSameHeldOrHandedOn) {
+    std::string primary = "early/{x:1 deep/{y:2 shut/!13}} bad:!5 ";
+    for (int i = 0; i < 20000; ++i) {
+        primary += "n" + std::to_string(i) + ":5 ";  // far more than is held
+    }
+    primary += "late/{z:3 w/{v:4}} odd:!5";
+    FakeFileSystem fs;
+    fs.AddRoot("/p", primary);
+    fs.AddRoot("/s", "");
+    std::string firstPairs;
+    for (const std::size_t threads : {0, 1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        CompareOptions options;
+        options.readAhead.threads = threads;
+        options.readAhead.always = threads > 0;
+        const Outcome outcome = CompareFakes(fs, "/p", "/s", {}, options);
+        const std::string pairs = Pairs(outcome.result);
+        EXPECT_TRUE(pairs.starts_with("RD2 early | RF n0 | RF n1 | ")) << pairs;
+        EXPECT_TRUE(pairs.ends_with("RF n19999 | RD2 late")) << pairs;
+        if (threads == 0) {
+            firstPairs = pairs;
+        }
+        EXPECT_EQ(pairs, firstPairs);
+        EXPECT_EQ(Failures(outcome.failures),
+                  "/p/bad 5 examine | /p/odd 5 examine | /p/early/deep/shut 13");
+        EXPECT_EQ(fs.OpenNow(), 0);
+    }
+}
+
 // A stop takes effect inside a listing, not after it: in a folder of a million files the
 // rest of the listing would take seconds. Both ways: a folder held to be matched, and one
 // reported as it is listed.
