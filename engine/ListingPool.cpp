@@ -311,7 +311,7 @@ void ListingPool::Run(Job& job) {
             job.bytes_ = BytesOf(result.listing);
             job.budget.bytes.fetch_add(job.bytes_, std::memory_order_relaxed);
             if (!job.budget.Stopping()) {
-                ReadAheadOf(job);
+                ReadAheadOf(job, job.budget);
             }
         }
     } catch (...) {
@@ -429,9 +429,10 @@ void ListingPool::Examine(Examination& examination) {
 
 // Links to folders are left to the walk: in a dense graph of links most are refused, and
 // listing them ahead would be work thrown away.
-void ListingPool::ReadAheadOf(Job& job) {
+bool ListingPool::ReadAheadOf(Job& job, Budget& budget) {
     const FolderListing& listing = job.result_.listing;
-    for (const FolderListing::Entry& entry : listing.entries) {
+    for (; job.readAheadUpTo_ < listing.entries.size(); ++job.readAheadUpTo_) {
+        const FolderListing::Entry& entry = listing.entries[job.readAheadUpTo_];
         if (entry.kind != EntryKind::Folder) {
             continue;
         }
@@ -441,16 +442,37 @@ void ListingPool::ReadAheadOf(Job& job) {
             WalkOrder order = job.order;
             order.push_back(entry.position);
             child = Submit(job.result_.folder, std::string(listing.Name(entry)), job.depth + 1,
-                           std::move(order), job.budget, job.countOnly);
+                           std::move(order), budget, job.countOnly);
         } catch (...) {
             job.children_.pop_back();
             throw;
         }
         if (!child) {
             job.children_.pop_back();
-            return;  // too deep, or the budget is spent
+            job.moreToReadAhead_.store(true, std::memory_order_release);
+            return false;  // too deep, or the budget is spent
         }
     }
+    job.moreToReadAhead_.store(false, std::memory_order_release);
+    return true;
+}
+
+// Where the job's own budget ran out, a later one of the walk that holds it may have room: a
+// folder's subfolders listed only once the walk stands in it cost the walk a round trip each.
+bool ListingPool::ReadAheadRest(Job& job, Budget& budget) {
+    if (!job.moreToReadAhead_.load(std::memory_order_acquire)) {
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (job.state_ != Job::State::Done) {
+            return true;  // dropped, or still running: its thread reads ahead what it can
+        }
+    }
+    if (!job.result_.folder || budget.Stopping()) {
+        return true;
+    }
+    return ReadAheadOf(job, budget);
 }
 
 }  // namespace parvex

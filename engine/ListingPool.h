@@ -132,6 +132,10 @@ public:
     void Abandon(Job& job);
     // Drops the jobs of a taken job's subfolders, when the walk will not enter it after all.
     void AbandonChildren(Job& job);
+    // Reads ahead the subfolders of a job done and not yet taken that its own budget had no
+    // room for, within `budget`, which must stay alive until the job is taken or abandoned.
+    // False once `budget` is spent. For the walk that holds the job only.
+    bool ReadAheadRest(Job& job, Budget& budget);
 
 private:
     struct Examination;
@@ -142,7 +146,7 @@ private:
     void ExamineAll(Examination& examination);
     void Examine(Examination& examination);
     void Listed(std::chrono::steady_clock::duration took);
-    void ReadAheadOf(Job& job);
+    bool ReadAheadOf(Job& job, Budget& budget);
 
     FileSystem& fileSystem_;
     std::mutex mutex_;
@@ -211,6 +215,9 @@ private:
     ListedFolder result_;
     std::size_t bytes_ = 0;  // of its listing, counted in the budget until taken or dropped
     std::vector<std::pair<std::uint32_t, std::shared_ptr<Job>>> children_;
+    // The listing's entries whose subfolders were read ahead: all, unless a budget ran out.
+    std::size_t readAheadUpTo_ = 0;
+    std::atomic<bool> moreToReadAhead_ = false;
 };
 
 }  // namespace parvex

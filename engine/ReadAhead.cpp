@@ -108,6 +108,19 @@ void ReadAhead::TopUp(const DescentPath& path) {
             return;  // the budget is spent
         }
     }
+    // Where requests wait, then the subfolders of folders listed ahead that were left without
+    // a job when the budget was spent: those of the deepest folders first, which the walk
+    // enters soonest. (Beside one thread on a warm disk, listing them is the walk's own work.)
+    if (!pool_.ExaminesAtOnce()) {
+        return;
+    }
+    for (std::size_t depth = std::min(levels_.size(), budget_.maxDepth); depth-- > 0;) {
+        for (auto& [position, job] : levels_[depth].jobs) {
+            if (!pool_.ReadAheadRest(*job, budget_)) {
+                return;
+            }
+        }
+    }
 }
 
 std::shared_ptr<ReadAhead::Job> ReadAhead::Claim(std::uint32_t position) {
