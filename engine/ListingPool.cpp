@@ -29,6 +29,8 @@ constexpr auto kSlowListing = std::chrono::microseconds(200);
 // does, under memory pressure) reads a few blocks now and then, a cold one at every listing.
 constexpr int kReadsBeforeGrowing = 16;
 constexpr int kOneListingIn = 4;
+// An examination that takes this long waited for the disk; one from the cache takes microseconds.
+constexpr auto kSlowExamination = std::chrono::microseconds(50);
 // Jobs queued before the one thread beside the walk is woken (see wakeAt_).
 constexpr std::size_t kWakeBatch = 16;
 // How long a walk that needs a job a thread is running waits for it without sleeping: most
@@ -392,9 +394,24 @@ void ListingPool::ExamineAtOnce(const OpenFolder& folder, FolderListing& listing
 // Examines the files on this thread and on as many waiting threads as there are pairs of
 // files, and returns once all are done.
 void ListingPool::ExamineAll(Examination& examination) {
+    if (!examineAtOnce_) {
+        // A local disk seen to wait: once the first files of a folder have brought its inodes in,
+        // the others are examined from the cache, and waking a thread for them costs more than
+        // examining them. Helpers are asked only once an examination is seen to wait.
+        for (;;) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!ExamineNext(examination)) {
+                return;
+            }
+            if (std::chrono::steady_clock::now() - start > kSlowExamination) {
+                break;
+            }
+        }
+    }
     {
         std::lock_guard lock(mutex_);
-        examination.asked = std::min(idle_, examination.files.size() / 2);
+        const std::size_t next = std::min(examination.next.load(), examination.files.size());
+        examination.asked = std::min(idle_, (examination.files.size() - next) / 2);
         examinations_.insert(examinations_.end(), examination.asked, &examination);
     }
     for (std::size_t i = 0; i < examination.asked; ++i) {
@@ -410,21 +427,30 @@ void ListingPool::ExamineAll(Examination& examination) {
 }
 
 void ListingPool::Examine(Examination& examination) {
-    FolderListing& listing = examination.listing;
-    for (std::size_t file; (file = examination.next++) < examination.files.size();) {
-        if (examination.progress && examination.progress->Cancelled()) {
-            continue;  // the run is stopped: what was examined is thrown away
-        }
-        FolderListing::Entry& entry = listing.entries[examination.files[file]];
-        EntryKind kind;
-        std::uint64_t size;
-        const int error = fileSystem_.Examine(examination.folder, listing.Name(entry), kind, size);
-        if (error == 0) {
-            entry.kind = kind;
-            entry.size = size;
-        }
-        examination.gone[file] = error == ENOENT;
+    while (ExamineNext(examination)) {
     }
+}
+
+// Examines the next file nobody has taken; false when none is left.
+bool ListingPool::ExamineNext(Examination& examination) {
+    const std::size_t file = examination.next++;
+    if (file >= examination.files.size()) {
+        return false;
+    }
+    if (examination.progress && examination.progress->Cancelled()) {
+        return true;  // the run is stopped: what was examined is thrown away
+    }
+    FolderListing& listing = examination.listing;
+    FolderListing::Entry& entry = listing.entries[examination.files[file]];
+    EntryKind kind;
+    std::uint64_t size;
+    const int error = fileSystem_.Examine(examination.folder, listing.Name(entry), kind, size);
+    if (error == 0) {
+        entry.kind = kind;
+        entry.size = size;
+    }
+    examination.gone[file] = error == ENOENT;
+    return true;
 }
 
 // Links to folders are left to the walk: in a dense graph of links most are refused, and

@@ -145,6 +145,7 @@ private:
     void ExamineFiles(Job& job);
     void ExamineAll(Examination& examination);
     void Examine(Examination& examination);
+    bool ExamineNext(Examination& examination);
     void Listed(std::chrono::steady_clock::duration took);
     bool ReadAheadOf(Job& job, Budget& budget);
 
