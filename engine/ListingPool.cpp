@@ -29,6 +29,11 @@ constexpr auto kSlowListing = std::chrono::microseconds(200);
 // does, under memory pressure) reads a few blocks now and then, a cold one at every listing.
 constexpr int kReadsBeforeGrowing = 16;
 constexpr int kOneListingIn = 4;
+// Once grown, the pool looks back every kWindow listings, and goes back to the threads it had
+// when fewer than one listing in kOneListingOutOf read from the disk: the cache may have lacked
+// only a few folders, and many threads over a warm tree take twice as long as one.
+constexpr int kWindow = 512;
+constexpr int kOneListingOutOf = 16;
 // An examination that takes this long waited for the disk; one from the cache takes microseconds.
 constexpr auto kSlowExamination = std::chrono::microseconds(50);
 // Jobs queued before the one thread beside the walk is woken (see wakeAt_).
@@ -56,7 +61,8 @@ ListingPool::ListingPool(FileSystem& fileSystem, std::size_t threads,
       examineAtOnce_(threads > 1),
       moreWhenDiskWaits_(threadsWhenDiskWaits > threads ? threadsWhenDiskWaits - threads : 0),
       wakeAt_(threads > 1 ? 1 : kWakeBatch),
-      wanted_(threads) {
+      threadsAtStart_(threads),
+      mostRunning_(threads) {
     // The rest start as jobs queue up with no thread waiting for them (see Work): a thread
     // costs hundreds of microseconds to start, and 64 of them started here made every walk
     // begin 20 ms late.
@@ -112,7 +118,8 @@ std::shared_ptr<ListingPool::Job> ListingPool::Submit(SharedFolder parent, std::
         queue_.push_back(job);
         std::ranges::push_heap(queue_, Later);
         // A small budget (a count's) never queues a whole batch.
-        wake = idle_ > 0 &&
+        // A thread that may not run a job now would only wake to sleep again.
+        wake = idle_ > 0 && running_ < mostRunning_ &&
                queue_.size() >= std::min(wakeAt_, std::max<std::size_t>(1, budget.maxOpen / 2));
     } catch (...) {
         budget.Give();
@@ -207,7 +214,10 @@ void ListingPool::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         ++idle_;
-        work_.wait(lock, [this] { return stopping_ || !queue_.empty() || !examinations_.empty(); });
+        work_.wait(lock, [this] {
+            return stopping_ || !examinations_.empty() ||
+                   (!queue_.empty() && running_ < mostRunning_);
+        });
         --idle_;
         if (stopping_) {
             return;
@@ -230,9 +240,10 @@ void ListingPool::Work() {
             continue;
         }
         job->state_ = Job::State::Running;
+        ++running_;
         // More jobs wait and no thread is free to take them: one more thread, started by this
         // one rather than by the walk, until the pool has as many as it may.
-        const bool grow = idle_ == 0 && !queue_.empty() && started_ < wanted_;
+        const bool grow = idle_ == 0 && !queue_.empty() && started_ < mostRunning_;
         started_ += grow ? 1 : 0;
         lock.unlock();
         if (grow && threads_.Start(1, [this] { Work(); }) == 0) {
@@ -241,6 +252,7 @@ void ListingPool::Work() {
         }
         Run(*job);
         lock.lock();
+        --running_;
         job->state_ = Job::State::Done;
         if (job->awaited_) {
             done_.notify_all();
@@ -326,25 +338,34 @@ void ListingPool::Run(Job& job) {
 // counts of the thread's reads, never from timings alone: a busy machine makes a warm listing
 // slow too.
 void ListingPool::Listed(std::chrono::steady_clock::duration took) {
-    if (moreWhenDiskWaits_ == 0 || DiskWaits()) {
+    if (moreWhenDiskWaits_ == 0) {
         return;
     }
+    const bool grown = DiskWaits();
     const int listings = listings_.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (took < kSlowListing || !fileSystem_.ThreadReadFromDisk()) {
-        return;
-    }
-    const int reads = readsFromDisk_.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (reads < kReadsBeforeGrowing || reads * kOneListingIn < listings) {
+    const bool read = took >= kSlowListing && fileSystem_.ThreadReadFromDisk();
+    const int reads = read ? readsFromDisk_.fetch_add(1, std::memory_order_relaxed) + 1
+                           : readsFromDisk_.load(std::memory_order_relaxed);
+    if (grown ? listings < kWindow
+              : !read || reads < kReadsBeforeGrowing || reads * kOneListingIn < listings) {
         return;
     }
     std::lock_guard lock(mutex_);
-    if (stopping_ || DiskWaits()) {
-        return;
+    if (stopping_ || DiskWaits() != grown || (grown && listings_ < kWindow)) {
+        return;  // another thread decided
     }
-    diskWaits_ = true;
-    wakeAt_ = 1;
-    wanted_ += moreWhenDiskWaits_;
-    work_.notify_all();
+    if (!grown) {
+        diskWaits_ = true;
+        wakeAt_ = 1;
+        mostRunning_ = threadsAtStart_ + moreWhenDiskWaits_;
+        work_.notify_all();
+    } else if (readsFromDisk_ * kOneListingOutOf < listings_) {
+        diskWaits_ = false;
+        wakeAt_ = threadsAtStart_ > 1 ? 1 : kWakeBatch;
+        mostRunning_ = threadsAtStart_;  // the others wait, started, for the disk to wait again
+    }
+    listings_ = 0;
+    readsFromDisk_ = 0;
 }
 
 // Finds out the sizes of the files a listing of kinds only left without one, as a listing with

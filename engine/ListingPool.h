@@ -97,7 +97,7 @@ public:
     // much later.
     using WalkOrder = std::vector<std::uint32_t>;
 
-    // `threads`: how many list at once; `threadsWhenDiskWaits`: how many once listings are
+    // `threads`: how many list at once; `threadsWhenDiskWaits`: how many while listings are
     // seen to wait for the disk (a cold cache), which can serve many requests at once.
     ListingPool(FileSystem& fileSystem, std::size_t threads, std::size_t threadsWhenDiskWaits = 0);
     ~ListingPool();
@@ -164,8 +164,10 @@ private:
     std::atomic<std::uint64_t> ranks_ = 0;
     const std::size_t moreWhenDiskWaits_;  // threads to start once listings wait for the disk
     std::atomic<bool> diskWaits_ = false;
-    std::atomic<int> listings_ = 0;       // listings done, until the pool grows
-    std::atomic<int> readsFromDisk_ = 0;  // of them, slow ones that read from the disk
+    // Listings done since the pool last grew or shrank (once grown: in this window), and of
+    // them the slow ones that read from the disk.
+    std::atomic<int> listings_ = 0;
+    std::atomic<int> readsFromDisk_ = 0;
     bool stopping_ = false;
     std::size_t idle_ = 0;  // threads waiting for work, so a job wakes one only when one waits
     // Jobs queued before a waiting thread is woken. One thread beside the walk is woken for a
@@ -175,8 +177,10 @@ private:
     std::size_t wakeAt_;
     int spinCredit_ = 64;  // see Take; the walk's, under the lock
     int waitsUnspun_ = 0;
-    std::size_t wanted_;       // threads the pool may have now
+    const std::size_t threadsAtStart_;
     std::size_t started_ = 0;  // threads started, or being started
+    std::size_t mostRunning_;  // threads that may run jobs at once, and be started
+    std::size_t running_ = 0;  // threads running a job
     WorkerThreads threads_;
 };
 

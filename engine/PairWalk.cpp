@@ -125,7 +125,7 @@ PairWalk::~PairWalk() = default;
 // many requests are in flight. Which of the two is decided from the kind of file system each
 // root lies on (FileSystem::RequestsWait), before the first listing. A local disk whose
 // listings are seen to wait for it (a cold cache) gets many threads as well, fewer on a disk
-// that spins, and from then on the Primary side is listed with sizes too.
+// that spins, and while they wait the Primary side is listed with sizes too.
 void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (options_.readAhead.threads == 0 || options_.readAhead.folders == 0) {
         return;

@@ -411,6 +411,28 @@ TEST(CompareFolders, ManyListingsAtOnceOnlyWhenListingsWaitForTheDisk) {
     }
 }
 
+// A cache that lacked only the first folders grows the pool, and the pool goes back to one
+// thread beside the walk once listings stop reading from the disk: many threads over a warm
+// tree take twice as long as one.
+TEST(CompareFolders, BackToOneListingThreadOnceTheDiskNoLongerWaits) {
+    FakeFileSystem fs;
+    fs.coldDisk = true;
+    fs.coldListings = 100;
+    fs.warmListingTakes = std::chrono::microseconds(100);
+    fs.lateFrom = 2500;
+    std::string tree;
+    for (int i = 0; i < 1500; ++i) {
+        tree += "d" + std::to_string(i) + "/{f:1 g:2} ";
+    }
+    fs.AddRoot("/p", tree);
+    fs.AddRoot("/s", tree + "e:1");
+    EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, fs)), "LF e");
+    EXPECT_GT(fs.MostListsAtOnce(), 2);
+    EXPECT_LE(fs.MostLateListsAtOnce(), 2);
+    EXPECT_GT(fs.ListCalls(), 2900);
+    EXPECT_EQ(fs.OpenNow(), 0);
+}
+
 // A folder that is one of its own ancestors without a link (a bind mount): read ahead, its
 // subfolders are too, by folders opened inside it; none of that outlives the refusal.
 TEST(CompareFolders, FolderCycleWithoutLinksUnderReadAhead) {

@@ -250,12 +250,20 @@ int FakeFileSystem::OpenChild(const OpenFolder& parent, std::string_view name, O
     return Open(entry->link ? *entry->link : *entry->folder, out);
 }
 
+namespace {
+thread_local bool lastListingCold = false;
+}  // namespace
+
+bool FakeFileSystem::ThreadReadFromDisk() {
+    return lastListingCold;
+}
+
 // An entry that cannot be examined is reported as such in either detail, as a real listing
 // does where the listed type is unknown; a file's size is left out with Detail::Kinds, so that
 // the engine has to ask for the sizes it needs.
 int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
                          Detail detail) {
-    ++lists_;
+    const int number = ++lists_;
     FakeFolder* listed = Resolve(folder);
     if (!listed) {
         return EBADF;
@@ -264,8 +272,14 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
     for (int most = mostListing_;
          listing > most && !mostListing_.compare_exchange_weak(most, listing);) {
     }
-    if (coldDisk) {
+    for (int most = mostLateListing_; number > lateFrom && listing > most &&
+                                      !mostLateListing_.compare_exchange_weak(most, listing);) {
+    }
+    lastListingCold = coldDisk && (coldListings < 0 || number <= coldListings);
+    if (lastListingCold) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else if (warmListingTakes.count() > 0) {
+        std::this_thread::sleep_for(warmListingTakes);
     }
     struct Done {
         std::atomic<int>& listing;

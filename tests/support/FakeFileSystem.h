@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,7 +95,9 @@ public:
 
     std::size_t OpenFolderLimit() override { return openFolderLimit; }
     bool RequestsWait(const OpenFolder&) override { return requestsWait; }
-    bool ThreadReadFromDisk() override { return coldDisk; }
+    // As the system counts a thread's reads: whether this thread's last listing found the disk
+    // cold.
+    bool ThreadReadFromDisk() override;
     bool SpinningDisk(const OpenFolder&) override { return false; }
 
     std::size_t openFolderLimit = 64;
@@ -101,12 +105,19 @@ public:
     // 0: none.
     std::size_t descriptorLimit = 0;
     bool requestsWait = false;  // as a network share or a FUSE mount would say
-    // Every listing waits a millisecond and reads from the disk, as on a cold cache.
+    // Every listing waits a millisecond and reads from the disk, as on a cold cache; with
+    // `coldListings` not -1, only that many, the first ones: the rest find the cache warm.
     bool coldDisk = false;
+    int coldListings = -1;
+    // How long a listing that finds the cache warm takes, as on a busy machine.
+    std::chrono::microseconds warmListingTakes{0};
+    // Listings after the first `lateFrom` count into MostLateListsAtOnce.
+    int lateFrom = INT_MAX;
     int OpenNow() const { return open_; }
     int MostOpen() const { return mostOpen_; }
     int ListCalls() const { return lists_; }
     int MostListsAtOnce() const { return mostListing_; }
+    int MostLateListsAtOnce() const { return mostLateListing_; }
     int ExamineCalls() const { return examines_; }
     int CompareCalls() const { return compares_; }
     // Uses and closes of handles that were closed already: always a fault of the caller.
@@ -129,7 +140,7 @@ private:
     std::mutex handlesMutex_;
     std::vector<FakeFolder*> handles_;  // by handle; null where closed
     std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0,
-                     deadHandleUses_ = 0, listing_ = 0, mostListing_ = 0;
+                     deadHandleUses_ = 0, listing_ = 0, mostListing_ = 0, mostLateListing_ = 0;
 };
 
 }  // namespace parvex::test
