@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ struct FolderListing {
                            static_cast<std::uint32_t>(name.size()), position, kind, State::Listed,
                            size});
         names += name;
+    }
+    // The memory the listing holds.
+    std::size_t Bytes() const {
+        return names.capacity() + entries.capacity() * sizeof(Entry) +
+               unexamined.capacity() * sizeof(Unexamined);
     }
     // Delivers the entries, unexamined ones too, in the order the file system delivered them.
     void Replay(EntrySink& sink) const;

@@ -262,11 +262,6 @@ void ListingPool::Work() {
 
 namespace {
 
-std::size_t BytesOf(const FolderListing& listing) {
-    return listing.names.capacity() + listing.entries.capacity() * sizeof(FolderListing::Entry) +
-           listing.unexamined.capacity() * sizeof(FolderListing::Unexamined);
-}
-
 // Fills a listing read ahead, which ends early once the run is stopped, or once it would hold
 // more than its budget has room for.
 class JobSink final : public EntrySink {
@@ -277,7 +272,7 @@ public:
         fill_.Add(name, kind, size);
         // Asked as the listing's buffers grow, which they do by doubling.
         if (listing_.entries.size() == listing_.entries.capacity()) {
-            tooLarge_ = BytesOf(listing_) + budget_.bytes.load(std::memory_order_relaxed) >
+            tooLarge_ = listing_.Bytes() + budget_.bytes.load(std::memory_order_relaxed) >
                         ListingPool::Budget::kMostBytes;
         }
     }
@@ -322,7 +317,7 @@ void ListingPool::Run(Job& job) {
             if (atOnce && !job.budget.Stopping()) {
                 ExamineFiles(job);
             }
-            job.bytes_ = BytesOf(result.listing);
+            job.bytes_ = result.listing.Bytes();
             job.budget.bytes.fetch_add(job.bytes_, std::memory_order_relaxed);
             if (!job.budget.Stopping()) {
                 ReadAheadOf(job, job.budget);

@@ -62,12 +62,17 @@ void ReadAhead::Drop(Level& level) {
 // subfolders read ahead by its own job already.
 void ReadAhead::Listed(const FolderListing& listing, const DescentPath& path, bool countOnly) {
     Level& level = levels_.back();
-    level.countOnly = countOnly;
     const std::uint32_t after = level.jobs.empty() ? 0 : level.jobs.back().first + 1;
+    const std::size_t before = level.pending.size();
     for (const FolderListing::Entry& entry : listing.entries) {
         if (entry.kind == EntryKind::Folder && entry.position >= after) {
             level.pending.emplace_back(entry.position, listing.Name(entry));
         }
+    }
+    // A listing handed on as it came is told again, empty, once it ends: the folders it held
+    // stay count-only.
+    if (level.pending.size() > before) {
+        level.countOnly = countOnly;
     }
     TopUp(path);
 }

@@ -105,7 +105,7 @@ public:
             return;
         }
         fill_.Add(name, kind, size);
-        if (held_.names.size() + held_.entries.size() * sizeof(FolderListing::Entry) > kMostHeld) {
+        if (held_.Bytes() > kMostHeld) {
             Release();
         }
     }

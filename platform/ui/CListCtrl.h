@@ -69,6 +69,9 @@ public:
 #endif
 
 private:
+    // The item data of row nItem, a row that exists; in each side's row store.
+    void SetItemParam(int nItem, LPARAM lParam);
+
 #ifdef _WIN32
     friend struct ListAccess;
     struct Rows;

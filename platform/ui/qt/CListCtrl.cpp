@@ -49,20 +49,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
     return GetView()->Model().Text(nItem, nSubItem);
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam) {
-    if (nItem < 0 || nItem >= GetItemCount()) {
-        return FALSE;
-    }
-    if ((nMask & LVIF_TEXT) && !SetItemText(nItem, nSubItem, text)) {
-        return FALSE;
-    }
-    if (nMask & LVIF_PARAM) {
-        if (nSubItem != 0) {
-            return FALSE;
-        }
-        GetView()->Model().SetData(nItem, lParam);
-    }
-    return TRUE;
+void CListCtrl::SetItemParam(int nItem, LPARAM lParam) {
+    GetView()->Model().SetData(nItem, lParam);
 }
 
 LPARAM CListCtrl::GetItemData(int nItem) const {

@@ -537,20 +537,8 @@ CString CListCtrl::GetItemText(int nItem, int nSubItem) const {
     return rows_ ? rows_->store.Text(nItem, nSubItem) : CString();
 }
 
-BOOL CListCtrl::SetItem(int nItem, int nSubItem, UINT nMask, const CString& text, LPARAM lParam) {
-    if (nItem < 0 || nItem >= GetItemCount()) {
-        return FALSE;
-    }
-    if ((nMask & LVIF_TEXT) && !SetItemText(nItem, nSubItem, text)) {
-        return FALSE;
-    }
-    if (nMask & LVIF_PARAM) {
-        if (nSubItem != 0) {
-            return FALSE;
-        }
-        rows_->store.SetData(nItem, lParam);
-    }
-    return TRUE;
+void CListCtrl::SetItemParam(int nItem, LPARAM lParam) {
+    rows_->store.SetData(nItem, lParam);
 }
 
 LPARAM CListCtrl::GetItemData(int nItem) const {
