@@ -37,6 +37,7 @@ private:
 
 FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
                                      std::shared_ptr<ListingPool::Job> job) {
+    ListingPool::UnadoptedChildren unadopted(side_.pool_, job);
     const std::size_t room = side_.path_.MakeRoom(kCountRoom);
     std::size_t belowLimit = room;
     if (side_.pool_ && side_.countAhead_ && room >= 8) {
@@ -51,17 +52,14 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
     }
     if (const DescentPath::Refusal refusal =
             below.StartBelow(name, throughLink, std::move(opened))) {
-        if (job) {
-            side_.pool_->AbandonChildren(*job);
-        }
+        unadopted.Drop();
         side_.Fail(key_, kLast, {side_.PathOf(name), refusal.error, refusal.kind});
         return 0;
     }
     if (ahead_) {
         ahead_->Entered(job.get());
-    } else if (job) {
-        side_.pool_->AbandonChildren(*job);
     }
+    unadopted.Drop();  // without a read-ahead of its own the count lists them itself
     std::vector<Level> levels(1);
     FileCount files = List(below, levels[0].folders, job);
     job.reset();

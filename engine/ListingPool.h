@@ -137,6 +137,30 @@ public:
     // False once `budget` is spent. For the walk that holds the job only.
     bool ReadAheadRest(Job& job, Budget& budget);
 
+    // Drops, when it goes, the jobs a taken job read ahead below its folder that nobody adopted
+    // (ReadAhead::Entered moves them out): a walk that fails between taking a job and entering
+    // its folder must not leave them queued, to run after the walk and its budgets are gone.
+    // `job` may be null (nothing was read ahead); `pool` is then never used.
+    class UnadoptedChildren {
+    public:
+        UnadoptedChildren(ListingPool* pool, std::shared_ptr<Job> job)
+            : pool_(pool), job_(std::move(job)) {}
+        ~UnadoptedChildren() { Drop(); }
+        UnadoptedChildren(const UnadoptedChildren&) = delete;
+        UnadoptedChildren& operator=(const UnadoptedChildren&) = delete;
+        // Drops them now (none once adopted), and lets the job go.
+        void Drop() {
+            if (job_) {
+                pool_->AbandonChildren(*job_);
+                job_.reset();
+            }
+        }
+
+    private:
+        ListingPool* const pool_;
+        std::shared_ptr<Job> job_;
+    };
+
 private:
     struct Examination;
 

@@ -187,10 +187,10 @@ DescentPath::Refusal ReadAhead::Enter(DescentPath& path, std::string_view name, 
         }
         return refusal;
     }
+    const ListingPool::UnadoptedChildren unadopted(&pool_, job);
     const DescentPath::Refusal refusal =
         path.Adopt(name, std::move(job->Taken().folder), throughLink);
     if (refusal) {
-        pool_.AbandonChildren(*job);
         job.reset();
         return refusal;
     }
