@@ -178,12 +178,25 @@ void CALLBACK GiveUp(HWND browser, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(browser, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Wine's browser may drop a selection asked for while it still fills its tree (seen under
+// load): it is told the same folder again every two seconds until it shows it.
+thread_local const Browsing* tBrowsing = nullptr;
+void CALLBACK TellAgain(HWND browser, UINT, UINT_PTR timer, DWORD) {
+    if (!tBrowsing || tBrowsing->answered) {
+        KillTimer(browser, timer);
+        return;
+    }
+    BrowseSetSelection(browser, tBrowsing->target);
+}
+
 int BrowseEvents(HWND browser, UINT message, const CString& path, LPARAM data) {
     auto& browsing = *reinterpret_cast<Browsing*>(data);
     browsing.events.emplace_back(message, path);
     if (message == BFFM_INITIALIZED) {
         BrowseSetSelection(browser, browsing.target);
         SetTimer(browser, 1, 20000, GiveUp);
+        tBrowsing = &browsing;
+        SetTimer(browser, 2, 2000, TellAgain);
     }
     // The browser may tell of other selections on its way there (wine's, as it fills its
     // tree); it is answered once it shows the folder it was told.
