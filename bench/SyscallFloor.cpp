@@ -51,8 +51,8 @@ void Walk(int fd, Counts& counts) {
                 }
             } else if (!sizes) {
                 ++counts.files;
-            } else if (statx(fd, entry.d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE,
-                             &st) == 0) {
+            } else if (statx(fd, entry.d_name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE, &st) ==
+                       0) {
                 ++counts.files;
                 counts.bytes += st.stx_size;
             }

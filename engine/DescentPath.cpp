@@ -23,6 +23,14 @@ DescentPath::DescentPath(DescentPath& outer, std::size_t openLimit)
       linkLevels_(outer.linkLevels_),
       enteredBelowLinks_(outer.enteredBelowLinks_) {}
 
+DescentPath::DescentPath(FileSystem& fileSystem, std::shared_ptr<const Anchor> anchor,
+                         std::size_t openLimit)
+    : fileSystem_(fileSystem),
+      anchor_(std::move(anchor)),
+      openLimit_(std::max<std::size_t>(openLimit, 1)),
+      links_(anchor_->links),
+      linkLevels_(anchor_->linkLevels) {}
+
 DescentPath::~DescentPath() {
     for (Level& level : levels_) {
         Close(level);
@@ -31,10 +39,10 @@ DescentPath::~DescentPath() {
 
 int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& out) {
     if (level == 0) {
-        if (!outer_) {
+        if (!outer_ && !anchor_) {
             return fileSystem_.OpenRoot(root_, out);
         }
-        parent = outer_->levels_.back().folder.get();
+        parent = outer_ ? outer_->levels_.back().folder.get() : anchor_->folder.get();
     }
     return fileSystem_.OpenChild(*parent, levels_[level].name, out, links_);
 }
@@ -44,6 +52,7 @@ int DescentPath::Open(std::size_t level, const OpenFolder* parent, OpenFolder& o
 int DescentPath::Push(std::string name, bool throughLink) {
     const OpenFolder* parent = !levels_.empty() ? levels_.back().folder.get()
                                : outer_         ? outer_->levels_.back().folder.get()
+                               : anchor_        ? anchor_->folder.get()
                                                 : nullptr;
     OpenFolder opened;
     if (const int error = parent ? fileSystem_.OpenChild(*parent, name, opened, links_)
@@ -150,12 +159,51 @@ const OpenFolder* DescentPath::Top(int& error) {
 }
 
 std::string DescentPath::Path() const {
-    std::string path = outer_ ? outer_->Path() : root_;
-    for (std::size_t level = outer_ ? 0 : 1; level < levels_.size(); ++level) {
+    return PathOfLevels(levels_.size());
+}
+
+std::string DescentPath::PathOfLevels(std::size_t count) const {
+    std::string path = outer_ ? outer_->Path() : anchor_ ? anchor_->path : root_;
+    for (std::size_t level = outer_ || anchor_ ? 0 : 1; level < count; ++level) {
         path += kSeparator;
         path += levels_[level].name;
     }
     return path;
+}
+
+void DescentPath::AppendAncestors(std::vector<FolderId>& ids) const {
+    ids.insert(ids.end(), onPath_.begin(), onPath_.end());
+    if (outer_) {
+        outer_->AppendAncestors(ids);
+    }
+    if (anchor_) {
+        ids.insert(ids.end(), anchor_->ancestors.begin(), anchor_->ancestors.end());
+    }
+}
+
+std::shared_ptr<const DescentPath::Anchor> DescentPath::AnchorAt(std::size_t level) const {
+    if (level >= levels_.size() || !levels_[level].folder) {
+        return nullptr;
+    }
+    auto anchor = std::make_shared<Anchor>();
+    anchor->folder = levels_[level].folder;
+    anchor->path = PathOfLevels(level + 1);
+    if (outer_) {
+        outer_->AppendAncestors(anchor->ancestors);
+    }
+    if (anchor_) {
+        anchor->ancestors = anchor_->ancestors;
+    }
+    anchor->linkLevels = linkLevels_;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+        if (i <= level) {
+            anchor->ancestors.push_back(levels_[i].id);
+        } else if (levels_[i].throughLink) {
+            --anchor->linkLevels;
+        }
+    }
+    anchor->links = links_;
+    return anchor;
 }
 
 // The path lets go of the folder; it closes once no read-ahead job holds it either.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,9 +22,20 @@ namespace parvex {
 //
 // A path can also continue another one below that one's deepest folder, for a walk of a
 // subtree that ends before the other path moves again: it keeps the other's folders as
-// ancestors for the cycle rule and shares its record of folders entered below links.
+// ancestors for the cycle rule and shares its record of folders entered below links. Or it
+// continues below one folder of another path as that path saw it (an Anchor), for a subtree
+// counted on another thread while the other path moves on.
 class DescentPath {
 public:
+    // A folder of a path, held open, and what the path knew of the way down to it.
+    struct Anchor {
+        SharedFolder folder;
+        std::string path;                 // as failures give it
+        std::vector<FolderId> ancestors;  // the folders from the root down to `folder`, itself too
+        std::size_t linkLevels = 0;       // of them, those entered through a link
+        Links links = Links::Follow;
+    };
+
     // `links`: whether folders below the root may be entered (and reopened) through
     // symbolic links; the root itself is opened as given.
     DescentPath(FileSystem& fileSystem, std::string root, std::size_t openLimit,
@@ -30,6 +43,11 @@ public:
     // A path below the deepest folder of `outer`, which must be open and stay so while this
     // path lives; it starts with StartBelow.
     DescentPath(DescentPath& outer, std::size_t openLimit);
+    // A path below `anchor`'s folder, which it holds; it starts with StartBelow. It has no
+    // record of folders entered below links: a walk on it must not enter a link below a link
+    // (LinkLevels), whose refusal depends on what other walks entered before.
+    DescentPath(FileSystem& fileSystem, std::shared_ptr<const Anchor> anchor,
+                std::size_t openLimit);
     ~DescentPath();
     DescentPath(const DescentPath&) = delete;
     DescentPath& operator=(const DescentPath&) = delete;
@@ -60,8 +78,14 @@ public:
     const FolderId& TopId() const { return levels_.back().id; }
     // True when a folder of this identity is on the path: entering it would close a cycle.
     bool OnPath(const FolderId& id) const {
-        return onPath_.contains(id) || (outer_ && outer_->OnPath(id));
+        return onPath_.contains(id) || (outer_ && outer_->OnPath(id)) ||
+               (anchor_ && std::ranges::find(anchor_->ancestors, id) != anchor_->ancestors.end());
     }
+    // Levels on the path entered through a link, the outer path's or anchor's too.
+    std::size_t LinkLevels() const { return linkLevels_; }
+    // The folder at `level` as an anchor for a path on another thread; null when the path has
+    // it closed now.
+    std::shared_ptr<const Anchor> AnchorAt(std::size_t level) const;
     // Closes the shallowest open folders (never the deepest) until `wanted` more fit within
     // the limit, or none is left to close; returns how many fit now, at least one. For a walk
     // that continues this path below its deepest folder with folders of its own.
@@ -85,6 +109,8 @@ private:
         bool throughLink = false;
     };
 
+    std::string PathOfLevels(std::size_t count) const;
+    void AppendAncestors(std::vector<FolderId>& ids) const;
     int Open(std::size_t level, const OpenFolder* parent, OpenFolder& out);
     int Push(std::string name, bool throughLink);
     void Hold(std::string name, SharedFolder folder, bool throughLink);
@@ -95,6 +121,7 @@ private:
 
     FileSystem& fileSystem_;
     DescentPath* outer_ = nullptr;
+    std::shared_ptr<const Anchor> anchor_;
     std::string root_;
     std::size_t openLimit_;
     Links links_;

@@ -151,6 +151,11 @@ void PairWalk::StartReadAhead(bool primary, bool secondary) {
         primary_.ReadAheadOn(*pool_, options_.readAhead.folders,
                              wait ? Detail::Sizes : Detail::Kinds, Detail::Sizes, true);
     }
+    if (!wait) {
+        countHelper_.emplace();
+        primary_.CountAside(*countHelper_);
+        secondary_.CountAside(*countHelper_);
+    }
 }
 
 void PairWalk::Run() {

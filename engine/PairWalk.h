@@ -57,6 +57,7 @@ private:
     std::optional<TaskPool> contentPool_;
     SideWalk primary_;
     SideWalk secondary_;
+    std::optional<CountHelper> countHelper_;  // after the sides: its thread stops before them
     const CompareOptions& options_;
     const DifferenceSink& onDifference_;
     std::vector<Frame> frames_;

@@ -16,34 +16,6 @@ constexpr std::size_t kMostHeld = 256 * 1024;
 
 }  // namespace
 
-// Counts the files of one listing and keeps its folders and its entries that cannot be
-// examined, for a walk that only counts.
-class SideWalk::CountingSink final : public EntrySink {
-public:
-    CountingSink(const SideWalk& side, FolderListing& folders) : side_(side), folders_(folders) {}
-    void Add(std::string_view name, EntryKind kind, std::uint64_t /*size*/) override {
-        ++entries;
-        if (kind == EntryKind::File) {
-            ++files;
-        } else {
-            folders_.Append(name, kind, 0, position_);
-        }
-        ++position_;
-    }
-    void Unexamined(std::string_view name, int error) override {
-        folders_.unexamined.push_back({std::string(name), error, position_++});
-    }
-    bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
-
-    FileCount files = 0;
-    std::uint64_t entries = 0;
-
-private:
-    const SideWalk& side_;
-    FolderListing& folders_;
-    std::uint32_t position_ = 0;
-};
-
 // Fills a listing, or hands each entry on as it is listed (a folder once its files are
 // counted).
 class SideWalk::PairSink final : public EntrySink {
@@ -313,30 +285,6 @@ bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry
     entry.kind = kind;
     entry.size = size;
     return true;
-}
-
-FileCount SideWalk::CountListing(DescentPath& path, Key& key, FolderListing& folders,
-                                 const ListedFolder* listed) {
-    CountingSink sink(*this, folders);
-    if (listed) {
-        listed->listing.Replay(sink);
-        folders.error = listed->listing.error;
-    } else if (const OpenFolder* folder = Deepest(path, key)) {
-        folders.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
-    } else {
-        return 0;
-    }
-    CheckCancelled();
-    for (const FolderListing::Unexamined& entry : folders.unexamined) {
-        Fail(key, entry.position,
-             {path.Path() + kSeparator + entry.name, entry.error, FailureKind::CannotExamine});
-    }
-    if (folders.error != 0) {
-        Fail(key, kLast, {path.Path(), folders.error, FailureKind::CannotList});
-    }
-    Listed(sink.entries, path);
-    files_ += sink.files;
-    return sink.files;
 }
 
 void SideWalk::Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Compare.h"
+#include "engine/CountHelper.h"
 #include "engine/DescentPath.h"
 #include "engine/FolderListing.h"
 #include "engine/ListingPool.h"
@@ -45,6 +46,10 @@ public:
                      Detail detailWhenDiskWaits, bool countAhead);
     // Has `pool` list ahead of the walks that only count, kinds only, and of nothing else.
     void CountAhead(ListingPool& pool);
+    // Has `helper` count subtrees of the folders this side only counts, while the pool neither
+    // lists with many threads nor sees listings wait (see CountHelper). It must outlive the
+    // side's counts.
+    void CountAside(CountHelper& helper) { helper_ = &helper; }
 
     // Enters the folder `name` (at `position` in the deepest folder's listing); false, with
     // the failure noted, when it cannot be entered or is refused.
@@ -109,8 +114,6 @@ private:
 
     void Fail(const Key& folderKey, std::uint32_t position, ListingFailure failure);
     void Listed(std::uint64_t entries, const DescentPath& path);
-    FileCount CountListing(DescentPath& path, Key& key, FolderListing& folders,
-                           const ListedFolder* listed);
     const OpenFolder* Deepest(DescentPath& path, const Key& key);
 
     FileSystem& fileSystem_;
@@ -124,6 +127,7 @@ private:
     RunProgress::SideIndex side_;
 
     ListingPool* pool_ = nullptr;
+    CountHelper* helper_ = nullptr;
     bool countAhead_ = false;  // the pool lists ahead of the walks that only count
     std::size_t pathLimit_;    // what the descent path may keep open, less the read-ahead's share
     std::optional<ReadAhead> ahead_;  // the path's own, when the pool lists ahead of it

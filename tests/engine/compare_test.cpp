@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <new>
+#include <random>
 #include <thread>
 
 #include "engine/Compare.h"
@@ -226,6 +228,89 @@ TEST(CompareFolders, DenseLinksEndAfterFewListings) {
     EXPECT_GT(cycles, 0u);
     EXPECT_GT(again, 0u);
     EXPECT_EQ(fs.OpenNow(), 0);
+}
+
+// A folder on one side only is counted on two threads where a folder costs little (a warm
+// local disk): a helper takes whole subtrees. Links, below links too and back up, folders that
+// cannot be listed and entries that cannot be examined give the answer and the failures of a
+// walk on one thread, at every open-folder limit, with nothing left open or used once closed.
+TEST(CompareFolders, CountsSharedWithAHelperGiveTheOneThreadAnswer) {
+    std::size_t runs = 0, runsHelped = 0;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+        };
+        std::vector<std::string> folders;  // below the root, for links to lead to
+        std::function<std::string(const std::string&, int)> tree = [&](const std::string& at,
+                                                                       int depth) {
+            std::string text;
+            for (std::size_t i = 0, count = 3 + pick(6); i < count; ++i) {
+                const std::string name = "e" + std::to_string(i);
+                // The first two are folders: a tree of a few hundred folders at least.
+                switch (const std::size_t kind = i < 2 ? 23 : pick(24); kind) {
+                    case 0:
+                        text += name + "/^ ";  // back to the root: a cycle
+                        break;
+                    case 1:
+                        text += name + "/!13 ";
+                        break;
+                    case 2:
+                        text += name + ":!5 ";
+                        break;
+                    case 3:
+                    case 4:
+                        if (!folders.empty()) {
+                            text += name + "/@" + folders[pick(folders.size())] + " ";
+                            break;
+                        }
+                        [[fallthrough]];
+                    default:
+                        if ((kind < 15 || kind == 23) && depth > 0) {
+                            folders.push_back(at + name);
+                            text += name + "/{" + tree(at + name + "/", depth - 1) + "} ";
+                        } else {
+                            text += name + ":" + std::to_string(pick(9)) + " ";
+                        }
+                }
+            }
+            return text;
+        };
+        const std::string only = "only/{" + tree("only/", 4) + "} f:1";
+        FakeFileSystem fs;
+        fs.AddRoot("/p", only);
+        fs.AddRoot("/s", seed % 2 ? "f:1" : "");  // counted from a pair, or from a stream
+        CompareOptions one;
+        one.readAhead.threads = 0;
+        const Outcome expected = CompareFakes(fs, "/p", "/s", {}, one);
+        ASSERT_EQ(fs.OpenNow(), 0);
+        for (const std::size_t limit : {16u, 24u, 64u, 200u}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit));
+            FakeFileSystem shared;
+            shared.AddRoot("/p", only);
+            shared.AddRoot("/s", seed % 2 ? "f:1" : "");
+            shared.descriptorLimit = 2 * (limit + 2);
+            // A listing that lets the processor go, as one from the kernel may: the helper gets
+            // to run beside the walk on a machine busy with other tests too.
+            shared.warmListingTakes = std::chrono::microseconds(20);
+            CompareOptions options;
+            options.openFolderLimit = limit;
+            options.readAhead.threads = 1;
+            options.readAhead.folders = 1;  // the pool's own thread lists next to nothing
+            const Outcome outcome = CompareFakes(shared, "/p", "/s", {}, options);
+            EXPECT_EQ(shared.DeadHandleUses(), 0);
+            EXPECT_EQ(shared.OpenNow(), 0);
+            ASSERT_EQ(Failures(outcome.failures), Failures(expected.failures));
+            ASSERT_EQ(Pairs(outcome.result), Pairs(expected.result));
+            ASSERT_EQ(outcome.result.primaryFileCount, expected.result.primaryFileCount);
+            ++runs;
+            const int elsewhere =
+                shared.ListCalls() - shared.ListCallsOn(std::this_thread::get_id());
+            runsHelped += elsewhere > shared.ListCalls() / 10 ? 1 : 0;
+        }
+    }
+    // Most runs must have handed subtrees over, or the test shows nothing.
+    EXPECT_GT(runsHelped, runs / 2);
 }
 
 // An entry that cannot be examined is reported with its own path, in listing order, and left

@@ -264,6 +264,10 @@ bool FakeFileSystem::ThreadReadFromDisk() {
 int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, EntrySink& sink,
                          Detail detail) {
     const int number = ++lists_;
+    {
+        std::lock_guard lock(threadsMutex_);
+        ++listsByThread_[std::this_thread::get_id()];
+    }
     FakeFolder* listed = Resolve(folder);
     if (!listed) {
         return EBADF;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -119,6 +120,12 @@ public:
     int MostListsAtOnce() const { return mostListing_; }
     int MostLateListsAtOnce() const { return mostLateListing_; }
     int ExamineCalls() const { return examines_; }
+    // Listings made on the thread `id`.
+    int ListCallsOn(std::thread::id id) {
+        std::lock_guard lock(threadsMutex_);
+        const auto it = listsByThread_.find(id);
+        return it == listsByThread_.end() ? 0 : it->second;
+    }
     int CompareCalls() const { return compares_; }
     // Uses and closes of handles that were closed already: always a fault of the caller.
     int DeadHandleUses() const { return deadHandleUses_; }
@@ -137,6 +144,8 @@ private:
              std::pair<std::size_t, std::unordered_map<std::string, std::size_t>>>
         indexes_;
     std::uint64_t nextId_ = 1;
+    std::mutex threadsMutex_;
+    std::map<std::thread::id, int> listsByThread_;
     std::mutex handlesMutex_;
     std::vector<FakeFolder*> handles_;  // by handle; null where closed
     std::atomic<int> open_ = 0, mostOpen_ = 0, lists_ = 0, examines_ = 0, compares_ = 0,

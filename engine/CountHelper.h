@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+#include "engine/WorkerThreads.h"
+
+namespace parvex {
+
+// A second thread for the counts of folders on one side only where a folder takes a few
+// microseconds (a warm local disk): handing one folder to another thread costs about as much
+// as listing it, so the thread takes whole subtrees instead, and a count publishes one only
+// while a thread waits for work. A thread waiting for a subtree it published runs others
+// meanwhile, so both cores stay busy however the subtrees fall.
+class CountHelper {
+public:
+    // One subtree, counted by whichever thread gets to it first.
+    class Task {
+    public:
+        virtual ~Task() = default;
+        virtual void Run() = 0;
+
+    private:
+        friend class CountHelper;
+        enum class State { Queued, Running, Done };
+        State state_ = State::Queued;  // under the helper's lock
+        std::exception_ptr error_;
+    };
+
+    CountHelper();
+    ~CountHelper();  // every task published must have been collected or withdrawn
+    CountHelper(const CountHelper&) = delete;
+    CountHelper& operator=(const CountHelper&) = delete;
+
+    // True while a thread waits for work that nobody has published yet.
+    bool Wanted() const {
+        return waiting_.load(std::memory_order_relaxed) > queued_.load(std::memory_order_relaxed);
+    }
+    // Queues `task` for a thread that waits for work.
+    void Publish(std::shared_ptr<Task> task);
+    // Returns once `task` is done elsewhere (true), running other tasks meanwhile, and rethrows
+    // what it threw; false, with the task taken back, when no thread has started it: the
+    // caller counts that subtree itself, on the path it stands on.
+    bool Collect(Task& task);
+    // Takes `task` back unless a thread has started it, then waits for it to end; for an owner
+    // that gives up before collecting it (the run stopped, memory ran out).
+    void Withdraw(Task& task) noexcept;
+
+private:
+    void Work();
+    void RunFirst(std::unique_lock<std::mutex>& lock);
+    bool Unqueue(Task& task);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Task>> queue_;
+    std::atomic<int> waiting_ = 0;  // threads that would run a task now
+    std::atomic<int> queued_ = 0;
+    bool stopping_ = false;
+    WorkerThreads threads_;
+};
+
+}  // namespace parvex
