@@ -12,6 +12,12 @@
 
 namespace parvex {
 
+// Thrown by a walk on another thread that gives its subtree back to the walk that handed it
+// over, which then walks it itself: at a link below a link, whose entering depends on which
+// such links that walk entered before, so it is done in its order; and once listings wait for
+// the disk, where the pool's many threads serve that walk better.
+struct GiveBack {};
+
 // A second thread for the counts of folders on one side only where a folder takes a few
 // microseconds (a warm local disk): handing one folder to another thread costs about as much
 // as listing it, so the thread takes whole subtrees instead, and a count publishes one only

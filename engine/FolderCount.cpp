@@ -15,11 +15,6 @@ constexpr std::size_t kLeastRoomToShare = 16;
 constexpr std::size_t kMostSubtrees = 4;
 constexpr std::size_t kMostQueued = 2;
 
-// Thrown by the count of a subtree on another thread when it meets a link below a link: whether
-// that is entered depends on which such links the walk entered before, so the walk counts the
-// subtree itself, in its order.
-struct NeedsWalkOrder {};
-
 }  // namespace
 
 // Counts the files of one listing and keeps its folders and its entries that cannot be
@@ -133,7 +128,7 @@ public:
             DescentPath path(side_.fileSystem_, anchor_, limit_);
             FolderCount count(side_, key_, failures, files, &helper_, limit_, true);
             count.RunBelow(path, name_, throughLink_);
-        } catch (const NeedsWalkOrder&) {
+        } catch (const GiveBack&) {
             needsWalkOrder = true;
             failures.clear();
             files = 0;
@@ -173,6 +168,9 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
     } else {
         helper_ = nullptr;
     }
+    if (side_.anchored_ && throughLink && side_.path_.LinkLevels() > 0) {
+        throw GiveBack();
+    }
     DescentPath below(side_.path_, belowLimit);
     SharedFolder opened;
     if (job) {
@@ -197,7 +195,7 @@ FileCount SideWalk::FolderCount::Run(std::string_view name, bool throughLink,
 FileCount SideWalk::FolderCount::RunBelow(DescentPath& path, std::string_view name,
                                           bool throughLink) {
     if (throughLink && path.LinkLevels() > 0) {
-        throw NeedsWalkOrder();
+        throw GiveBack();
     }
     side_.CheckCancelled();
     if (const DescentPath::Refusal refusal = path.StartBelow(name, throughLink)) {
@@ -229,6 +227,10 @@ FileCount SideWalk::FolderCount::Descend(DescentPath& path, FileCount files) {
             if (helper_ && helper_->Wanted()) {
                 HandOver(path);
             }
+            if (onHelper_ && side_.pool_ && side_.pool_->DiskWaits()) {
+                throw GiveBack();  // the walk counts it, with the pool
+            }
+            side_.GiveBackIfDiskWaits();
             const std::size_t index = top.next++;
             const FolderListing::Entry& folder = top.folders.entries[index];
             if (index >= top.handedFrom) {
@@ -243,7 +245,7 @@ FileCount SideWalk::FolderCount::Descend(DescentPath& path, FileCount files) {
                     continue;
                 }
                 if (subtree.needsWalkOrder && onHelper_) {
-                    throw NeedsWalkOrder();
+                    throw GiveBack();
                 }
                 top.handed[index - top.handedFrom].reset();
             }
@@ -267,8 +269,8 @@ FileCount SideWalk::FolderCount::Descend(DescentPath& path, FileCount files) {
 bool SideWalk::FolderCount::Enter(DescentPath& path, const FolderListing::Entry& folder,
                                   std::string_view name, std::shared_ptr<ListingPool::Job>& job) {
     const bool linked = folder.kind == EntryKind::LinkedFolder;
-    if (onHelper_ && linked && path.LinkLevels() > 0) {
-        throw NeedsWalkOrder();
+    if ((onHelper_ || side_.anchored_) && linked && path.LinkLevels() > 0) {
+        throw GiveBack();
     }
     if (const DescentPath::Refusal refusal =
             ahead_ ? ahead_->Enter(path, name, linked, folder.position, job)
@@ -342,7 +344,7 @@ FileCount SideWalk::FolderCount::List(DescentPath& path, FolderListing& folders,
             Fail(key_, kLast, {path.Path(), error, FailureKind::CannotList});
             return 0;
         }
-        folders.error = side_.fileSystem_.List(*folder, side_.filter_, sink, Detail::Kinds);
+        folders.error = side_.ListFolder(*folder, sink);
     }
     side_.CheckCancelled();
     for (const FolderListing::Unexamined& entry : folders.unexamined) {
@@ -376,8 +378,8 @@ FileCount SideWalk::CountBelow(std::string_view name, bool throughLink, std::uin
             return 0;
         }
     }
-    CountHelper* helper = helper_ && pool_ && !pool_->ExaminesAtOnce() ? helper_ : nullptr;
-    return FolderCount(*this, std::move(key), failures_, files_, helper, 0, false)
+    return FolderCount(*this, std::move(key), failures_, files_,
+                       SharesSubtrees() ? helper_ : nullptr, 0, false)
         .Run(name, throughLink, std::move(job));
 }
 

@@ -118,6 +118,10 @@ public:
     // done. The others are left as they are, for the caller to examine and report.
     void ExamineAtOnce(const OpenFolder& folder, FolderListing& listing,
                        std::vector<std::uint32_t> files, const RunProgress* progress);
+    // Counts a listing that took `took`, made on this thread, into whether listings wait for
+    // the disk: the pool's own, and those a walk makes itself while the pool reads nothing
+    // ahead (see SideWalk::SharesSubtrees).
+    void Listed(std::chrono::steady_clock::duration took);
     // A rank for a new budget, above every earlier one.
     std::uint64_t NextRank() { return ++ranks_; }
     // True once listings were seen to wait for the disk: the pool has grown, and jobs find out
@@ -170,7 +174,6 @@ private:
     void ExamineAll(Examination& examination);
     void Examine(Examination& examination);
     bool ExamineNext(Examination& examination);
-    void Listed(std::chrono::steady_clock::duration took);
     bool ReadAheadOf(Job& job, Budget& budget);
 
     FileSystem& fileSystem_;

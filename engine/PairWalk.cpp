@@ -81,6 +81,52 @@ struct PairWalk::Frame {
     std::vector<std::uint32_t> match;
     // By Primary entry: the contents compared ahead, where many are compared at once.
     std::vector<ContentComparison> contents;
+    // By Primary entry: the folder pairs handed over to another thread.
+    std::vector<std::shared_ptr<Subtree>> handed;
+    std::uint32_t searchedFrom = UINT32_MAX;  // entries from here on were looked at for that
+};
+
+// A folder pair walked on another thread, and what that walk found: its differences are held
+// until the walk that handed it over gets there, so few are held at most; past that, or at a
+// link below a link, it gives up, and that walk walks the pair itself.
+class PairWalk::Subtree final : public CountHelper::Task {
+public:
+    explicit Subtree(Fork fork) : fork_(std::move(fork)) {}
+
+    void Run() override {
+        struct TooManyToHold {};
+        try {
+            const DifferenceSink hold = [this](const Difference& difference) {
+                if (differences.size() == kMostHeldDifferences) {
+                    throw TooManyToHold();
+                }
+                differences.push_back(difference);
+            };
+            PairWalk walk(fork_, hold);
+            walk.RunBelow(fork_);
+            primaryFailures = walk.primary_.TakeKeyedFailures();
+            secondaryFailures = walk.secondary_.TakeKeyedFailures();
+            primaryFiles = walk.primary_.Files();
+            secondaryFiles = walk.secondary_.Files();
+            done = true;
+        } catch (const GiveBack&) {
+        } catch (const TooManyToHold&) {
+        }
+        if (!done) {
+            differences = {};
+        }
+        fork_.primary.anchor.reset();  // the folders close once nobody else holds them
+        fork_.secondary.anchor.reset();
+    }
+
+    bool done = false;  // else the walk that handed it over walks it itself
+    std::vector<Difference> differences;
+    SideWalk::KeyedFailures primaryFailures, secondaryFailures;
+    FileCount primaryFiles = 0, secondaryFiles = 0;
+
+private:
+    static constexpr std::size_t kMostHeldDifferences = 4096;
+    Fork fork_;
 };
 
 // Reports every entry of a folder whose counterpart holds nothing, as it is listed.
@@ -114,18 +160,29 @@ PairWalk::PairWalk(FileSystem& fileSystem, const std::string& primaryRoot,
       options_(options),
       onDifference_(onDifference) {}
 
+PairWalk::PairWalk(const Fork& fork, const DifferenceSink& onDifference)
+    : fileSystem_(*fork.fileSystem),
+      primary_(fork.primary),
+      secondary_(fork.secondary),
+      helper_(fork.helper),
+      handsOverPairs_(true),
+      options_(*fork.options),
+      onDifference_(onDifference) {}
+
 PairWalk::~PairWalk() = default;
 
-// On a local disk one thread lists both sides ahead of the walk, in the order the walk enters
-// the folders: the Secondary side with sizes, the Primary side kinds only (the walk examines
-// the Primary files that face files, and nothing else of a Primary folder needs sizes). A
-// folder the thread has not started yet the walk lists itself, so whichever of the two is
-// ahead takes the work and both cores stay busy. Where the file system makes requests wait (a
-// network share, a FUSE daemon), many threads list both sides with sizes instead, so that
-// many requests are in flight. Which of the two is decided from the kind of file system each
+// On a local disk a second thread takes whole subtrees, folder pairs and folders on one side
+// only, whenever it waits for work (CountHelper): each thread then lists and examines both
+// sides of its own subtrees, and a hand-over costs one per subtree, not one per folder. Where
+// the paths have no room for that, one thread lists both sides ahead of the walk instead, in
+// the order the walk enters the folders: the Secondary side with sizes, the Primary side kinds
+// only (the walk examines the Primary files that face files). Where the file system makes
+// requests wait (a network share, a FUSE daemon), many threads list both sides with sizes, so
+// that many requests are in flight. Which of these is decided from the kind of file system each
 // root lies on (FileSystem::RequestsWait), before the first listing. A local disk whose
 // listings are seen to wait for it (a cold cache) gets many threads as well, fewer on a disk
-// that spins, and while they wait the Primary side is listed with sizes too.
+// that spins, and while they wait the Primary side is listed with sizes too; the subtrees
+// handed over are then given back.
 void PairWalk::StartReadAhead(bool primary, bool secondary) {
     if (options_.readAhead.threads == 0 || options_.readAhead.folders == 0) {
         return;
@@ -151,10 +208,13 @@ void PairWalk::StartReadAhead(bool primary, bool secondary) {
         primary_.ReadAheadOn(*pool_, options_.readAhead.folders,
                              wait ? Detail::Sizes : Detail::Kinds, Detail::Sizes, true);
     }
-    if (!wait) {
-        countHelper_.emplace();
-        primary_.CountAside(*countHelper_);
-        secondary_.CountAside(*countHelper_);
+    // On a warm local disk a second thread takes whole subtrees instead, where the paths have
+    // room for them: one listing job per folder costs about as much as the listing.
+    if (!wait && primary && secondary && primary_.RoomToShare() && secondary_.RoomToShare()) {
+        helper_ = &countHelper_.emplace();
+        primary_.ShareSubtrees(*helper_);
+        secondary_.ShareSubtrees(*helper_);
+        handsOverPairs_ = true;
     }
 }
 
@@ -171,17 +231,115 @@ void PairWalk::Run() {
     }
     frames_.push_back(std::move(root));
     List(frames_.back());
-    for (std::uint32_t step = 1; !frames_.empty(); ++step) {
-        if (step % 4096 == 0) {
-            primary_.CheckCancelled();
+    Walk();
+}
+
+void PairWalk::RunBelow(const Fork& fork) {
+    path_ = fork.path;
+    Frame frame;
+    frame.prefix = path_.size();
+    frame.primaryEntered = primary_.EnterFirst(fork.name, fork.primaryLinked, fork.primaryPosition);
+    frame.secondaryEntered =
+        secondary_.EnterFirst(fork.name, fork.secondaryLinked, fork.secondaryPosition);
+    frames_.push_back(std::move(frame));
+    List(frames_.back());
+    Walk();
+}
+
+// Compares the folder pairs on the stack until none is left; where a thread waits for work,
+// it gets a folder pair of the shallowest folder pair that has one left.
+void PairWalk::Walk() {
+    try {
+        for (std::uint32_t step = 1; !frames_.empty(); ++step) {
+            if (step % 4096 == 0) {
+                primary_.CheckCancelled();
+            }
+            if (step % 64 == 0) {
+                primary_.GiveBackIfDiskWaits();
+            }
+            if (handsOverPairs_ && helper_->Wanted() && (!pool_ || !pool_->ExaminesAtOnce())) {
+                HandOver();
+            }
+            Frame& frame = frames_.back();
+            if (frame.next < frame.primary.entries.size()) {
+                ComparePrimaryEntry(frame.next++);
+            } else if (frame.reported < frame.secondary.entries.size()) {
+                ReportSecondaryEntry(frame.reported++);
+            } else {
+                Pop();
+            }
         }
-        Frame& frame = frames_.back();
-        if (frame.next < frame.primary.entries.size()) {
-            ComparePrimaryEntry(frame.next++);
-        } else if (frame.reported < frame.secondary.entries.size()) {
-            ReportSecondaryEntry(frame.reported++);
-        } else {
-            Pop();
+    } catch (...) {
+        WithdrawAll();
+        throw;
+    }
+}
+
+// Hands the last folder pair not yet compared of the shallowest folder pair that has one to
+// another thread: the largest piece of work left, and the one needed last. (The deepest folder
+// pair keeps the entry it compares next.)
+void PairWalk::HandOver() {
+    for (std::size_t level = 0; level < frames_.size(); ++level) {
+        Frame& frame = frames_[level];
+        const std::uint32_t count = static_cast<std::uint32_t>(frame.primary.entries.size());
+        if (!frame.primaryEntered || !frame.secondaryEntered || frame.match.size() != count) {
+            continue;
+        }
+        const std::uint32_t lowest = frame.next + (level + 1 == frames_.size() ? 1 : 0);
+        for (std::uint32_t i = std::min(frame.searchedFrom, count); i-- > lowest;) {
+            const FolderListing::Entry& p = frame.primary.entries[i];
+            if (!p.IsFolder() || p.state == FolderListing::State::Gone || frame.match[i] == kNone) {
+                continue;
+            }
+            FolderListing::Entry& s = frame.secondary.entries[frame.match[i]];
+            if (!s.IsFolder() || s.state != FolderListing::State::Listed) {
+                continue;
+            }
+            frame.searchedFrom = i;
+            std::optional<SideWalk::Branch> primary = primary_.BranchAt(level);
+            std::optional<SideWalk::Branch> secondary = secondary_.BranchAt(level);
+            if (!primary || !secondary) {
+                return;  // closed by the path to stay within its limit: later, deeper
+            }
+            std::string name(frame.primary.Name(p));
+            std::string path = path_.substr(0, frame.prefix) + name + kSeparator;
+            auto subtree = std::make_shared<Subtree>(
+                Fork{std::move(*primary), std::move(*secondary), std::move(path), std::move(name),
+                     p.kind == EntryKind::LinkedFolder, s.kind == EntryKind::LinkedFolder,
+                     p.position, s.position, &fileSystem_, &options_, helper_});
+            frame.handed.resize(count);
+            frame.handed[i] = subtree;
+            s.state = FolderListing::State::Paired;
+            helper_->Publish(std::move(subtree));
+            return;
+        }
+        frame.searchedFrom = std::min(lowest, count);
+    }
+}
+
+// Takes what the walk of a folder pair handed over found, once it is done; false when it gave
+// up, or nobody had started it: the pair is walked here.
+bool PairWalk::TakeHandedOver(Frame& frame, std::uint32_t index) {
+    const std::shared_ptr<Subtree> subtree = std::move(frame.handed[index]);
+    if (!helper_->Collect(*subtree) || !subtree->done) {
+        return false;
+    }
+    for (const Difference& difference : subtree->differences) {
+        onDifference_(difference);
+    }
+    primary_.Absorb(std::move(subtree->primaryFailures), subtree->primaryFiles);
+    secondary_.Absorb(std::move(subtree->secondaryFailures), subtree->secondaryFiles);
+    return true;
+}
+
+// Takes back, or waits for, every folder pair handed over and not taken: they hold folders of
+// this walk's paths, and what they find is no longer wanted.
+void PairWalk::WithdrawAll() noexcept {
+    for (Frame& frame : frames_) {
+        for (const std::shared_ptr<Subtree>& subtree : frame.handed) {
+            if (subtree) {
+                helper_->Withdraw(*subtree);
+            }
         }
     }
 }
@@ -206,7 +364,44 @@ void PairWalk::List(Frame& frame) {
     SideWalk& second = primaryFirst ? secondary_ : primary_;
     FolderListing& firstListing = primaryFirst ? frame.primary : frame.secondary;
     FolderListing& secondListing = primaryFirst ? frame.secondary : frame.primary;
-    first.List(firstListing);
+    // Neither side read ahead: the first listing is held only so far before the second side
+    // is listed, so that a large folder facing an empty one goes to a stream after all.
+    class ListSecond final : public SideWalk::Overflow {
+    public:
+        ListSecond(PairWalk& walk, SideWalk& second, FolderListing& listing, Side firstSide,
+                   std::size_t prefix)
+            : walk_(walk),
+              second_(second),
+              listing_(listing),
+              firstSide_(firstSide),
+              prefix_(prefix) {}
+        SideWalk::Stream* Overflowed() override {
+            second_.List(listing_);
+            listed = true;
+            return listing_.entries.empty() ? &stream.emplace(walk_, firstSide_, prefix_) : nullptr;
+        }
+
+        bool listed = false;
+        std::optional<Stream> stream;
+
+    private:
+        PairWalk& walk_;
+        SideWalk& second_;
+        FolderListing& listing_;
+        const Side firstSide_;
+        const std::size_t prefix_;
+    };
+    const bool neitherAhead = !primary_.ListedAhead() && !secondary_.ListedAhead() &&
+                              !primary_.TooLargeAhead() && !secondary_.TooLargeAhead();
+    ListSecond listSecond(*this, second, secondListing,
+                          primaryFirst ? Side::Primary : Side::Secondary, frame.prefix);
+    first.List(firstListing, nullptr, neitherAhead ? &listSecond : nullptr);
+    if (listSecond.listed) {
+        if (!listSecond.stream) {
+            Match(frame);
+        }
+        return;
+    }
     if (firstListing.entries.empty()) {
         Stream stream(*this, primaryFirst ? Side::Secondary : Side::Primary, frame.prefix);
         second.List(secondListing, &stream);
@@ -345,6 +540,9 @@ void PairWalk::Pop() {
 
 void PairWalk::ComparePrimaryEntry(std::uint32_t index) {
     Frame& frame = frames_.back();
+    if (index < frame.handed.size() && frame.handed[index] && TakeHandedOver(frame, index)) {
+        return;
+    }
     FolderListing::Entry& p = frame.primary.entries[index];
     if (p.state == FolderListing::State::Gone) {
         return;  // its counterpart, if any, is reported as unmatched

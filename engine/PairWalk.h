@@ -29,12 +29,30 @@ public:
 
     void Run();
 
+    // What a walk on another thread needs to walk a folder pair of this walk (the entries
+    // `name` of the folders `branch` of each side lead to), taken on this walk's thread.
+    struct Fork {
+        SideWalk::Branch primary, secondary;
+        std::string path;  // of the pair's folders, with a separator after it
+        std::string name;
+        bool primaryLinked, secondaryLinked;
+        std::uint32_t primaryPosition, secondaryPosition;
+        FileSystem* fileSystem;
+        const CompareOptions* options;
+        CountHelper* helper;
+    };
+    // A walk of a folder pair that `fork` describes, on another thread: it enters the pair's
+    // folders as its first ones, and gives its differences to `onDifference`.
+    PairWalk(const Fork& fork, const DifferenceSink& onDifference);
+    void RunBelow(const Fork& fork);
+
     FileCount Files(Side side) { return Of(side).Files(); }
     std::vector<ListingFailure> Failures(Side side) { return Of(side).Failures(); }
 
 private:
     struct Frame;
     class Stream;
+    class Subtree;
 
     SideWalk& Of(Side side) { return side == Side::Primary ? primary_ : secondary_; }
     void List(Frame& frame);
@@ -49,6 +67,10 @@ private:
     void CompareContentsAtOnce(Frame& frame);
     template <class FacesFile>
     void ExamineAtOnce(Frame& frame, const FacesFile& facesFile);
+    void Walk();
+    void HandOver();
+    bool TakeHandedOver(Frame& frame, std::uint32_t index);
+    void WithdrawAll() noexcept;
     void SetPath(std::size_t prefix, std::string_view name);
     void Emit(Side side, DifferenceKind kind, FileCount files = 0);
 
@@ -58,6 +80,10 @@ private:
     SideWalk primary_;
     SideWalk secondary_;
     std::optional<CountHelper> countHelper_;  // after the sides: its thread stops before them
+    // Where counts and folder pairs may go: this walk's helper, or the one of the walk that
+    // handed this one over.
+    CountHelper* helper_ = nullptr;
+    bool handsOverPairs_ = false;
     const CompareOptions& options_;
     const DifferenceSink& onDifference_;
     std::vector<Frame> frames_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace parvex {
 namespace {
@@ -13,6 +14,10 @@ constexpr std::uint64_t kProgressStep = 1024;
 // Bytes of a listing with nothing to match against that are held before it is handed on (see
 // HoldingSink).
 constexpr std::size_t kMostHeld = 256 * 1024;
+// Folders the side of a folder pair handed over may keep open, and how many such sides may hold
+// folders at once: two running on each thread, one inside the other, and two queued.
+constexpr std::size_t kBranchLimit = 8;
+constexpr std::size_t kMostBranches = 6;
 
 }  // namespace
 
@@ -42,6 +47,8 @@ public:
         Count();
     }
     bool Stopping() const override { return side_.progress_ && side_.progress_->Cancelled(); }
+    // The entries from now on go to `stream`.
+    void SetStream(Stream* stream) { stream_ = stream; }
     // Counts what the progress has not been told yet.
     void Flush() {
         side_.Listed(counted_, side_.path_);
@@ -108,6 +115,48 @@ private:
     bool released_ = false;
 };
 
+// Holds a listing no folder pair read ahead, whose counterpart is not known yet; past the
+// bound it asks whether the counterpart is empty, and if so hands the entries on to a stream,
+// as they come from then on.
+class SideWalk::BoundedSink final : public EntrySink {
+public:
+    BoundedSink(PairSink& next, Overflow& overflow) : next_(next), overflow_(overflow) {}
+    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
+        if (released_) {
+            next_.Add(name, kind, size);
+            return;
+        }
+        fill_.Add(name, kind, size);
+        if (!asked_ && held.Bytes() > kMostHeld) {
+            asked_ = true;
+            if (Stream* stream = overflow_.Overflowed()) {
+                released_ = true;
+                next_.SetStream(stream);
+                held.Replay(next_);
+                held = {};
+            }
+        }
+    }
+    void Unexamined(std::string_view name, int error) override {
+        if (released_) {
+            next_.Unexamined(name, error);
+        } else {
+            fill_.Unexamined(name, error);
+        }
+    }
+    bool Stopping() const override { return next_.Stopping(); }
+    bool Released() const { return released_; }
+
+    FolderListing held;  // while not released
+
+private:
+    PairSink& next_;
+    Overflow& overflow_;
+    ListingSink fill_{held};
+    bool asked_ = false;
+    bool released_ = false;
+};
+
 SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const IgnoreSnapshot& ignore,
                    std::size_t openLimit, RunProgress* progress, RunProgress::SideIndex side)
     : fileSystem_(fileSystem),
@@ -118,6 +167,21 @@ SideWalk::SideWalk(FileSystem& fileSystem, const std::string& root, const Ignore
       side_(side),
       pathLimit_(openLimit) {}
 
+SideWalk::SideWalk(const Branch& branch)
+    : fileSystem_(*branch.fileSystem),
+      root_(*branch.root),
+      filter_(branch.filter),
+      path_(*branch.fileSystem, branch.anchor, branch.openLimit),
+      key_(branch.key),
+      progress_(branch.progress),
+      side_(branch.side),
+      pool_(branch.pool),
+      helper_(branch.helper),
+      anchored_(true),
+      keyBase_(branch.key.size() + 1),
+      branchLimit_(branch.openLimit),
+      pathLimit_(branch.openLimit) {}
+
 // Jobs read ahead and never taken are dropped first: the budget they answer to is the side's.
 SideWalk::~SideWalk() {
     entered_.reset();
@@ -127,6 +191,47 @@ SideWalk::~SideWalk() {
 void SideWalk::CountAhead(ListingPool& pool) {
     pool_ = &pool;
     countAhead_ = true;
+}
+
+// Each folder pair handed over holds its own path and the folder it lies in, which this
+// path may have closed meanwhile.
+constexpr std::size_t kBranchReserve = kMostBranches * (kBranchLimit + 1);
+
+bool SideWalk::RoomToShare() const {
+    return pathLimit_ >= 2 * kBranchReserve;
+}
+
+void SideWalk::ShareSubtrees(CountHelper& helper) {
+    helper_ = &helper;
+    pathLimit_ -= kBranchReserve;
+    path_.Restrict(pathLimit_);
+    branchLimit_ = kBranchLimit;
+}
+
+std::optional<SideWalk::Branch> SideWalk::BranchAt(std::size_t level) const {
+    if (!helper_ || branchLimit_ == 0) {
+        return std::nullopt;
+    }
+    std::shared_ptr<const DescentPath::Anchor> anchor = path_.AnchorAt(level);
+    if (!anchor) {
+        return std::nullopt;
+    }
+    return Branch{&fileSystem_,
+                  &root_,
+                  filter_,
+                  progress_,
+                  side_,
+                  helper_,
+                  pool_,
+                  std::move(anchor),
+                  Key(key_.begin(), key_.begin() + static_cast<std::ptrdiff_t>(keyBase_ + level)),
+                  branchLimit_};
+}
+
+void SideWalk::Absorb(KeyedFailures&& failures, FileCount files) {
+    failures_.insert(failures_.end(), std::make_move_iterator(failures.begin()),
+                     std::make_move_iterator(failures.end()));
+    files_ += files;
 }
 
 bool SideWalk::RequestsWait() {
@@ -178,6 +283,9 @@ void SideWalk::LeaveOut(const std::string& leaveOut) {
 }
 
 bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t position) {
+    if (anchored_ && throughLink && path_.LinkLevels() > 0) {
+        throw GiveBack();
+    }
     std::shared_ptr<ListingPool::Job> job;
     const DescentPath::Refusal refusal =
         ahead_ ? ahead_->Enter(path_, name, throughLink, position, job)
@@ -190,6 +298,21 @@ bool SideWalk::Enter(std::string_view name, bool throughLink, std::uint32_t posi
     }
     key_.push_back(position + 1);
     entered_ = std::move(job);
+    deepestFailed_ = false;
+    return true;
+}
+
+bool SideWalk::EnterFirst(std::string_view name, bool throughLink, std::uint32_t position) {
+    if (throughLink && path_.LinkLevels() > 0) {
+        throw GiveBack();
+    }
+    if (const DescentPath::Refusal refusal = path_.StartBelow(name, throughLink)) {
+        Key key = key_;
+        key.push_back(position + 1);
+        Fail(key, kLast, {PathOf(name), refusal.error, refusal.kind});
+        return false;
+    }
+    key_.push_back(position + 1);
     deepestFailed_ = false;
     return true;
 }
@@ -222,7 +345,7 @@ const OpenFolder* SideWalk::Deepest(DescentPath& path, const Key& key) {
     return folder;
 }
 
-void SideWalk::List(FolderListing& listing, Stream* stream) {
+void SideWalk::List(FolderListing& listing, Stream* stream, Overflow* overflow) {
     PairSink sink(*this, listing, stream);
     if (const std::shared_ptr<ListingPool::Job> job = std::move(entered_)) {
         // Read ahead: taken over, or handed on and dropped with the job.
@@ -235,13 +358,21 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
             Listed(listing.entries.size() + listing.unexamined.size(), path_);
         }
     } else if (const OpenFolder* folder = Folder()) {
-        if (stream && ahead_ && pool_->ExaminesAtOnce()) {
+        if (overflow) {
+            BoundedSink bounded(sink, *overflow);
+            const int error = ListFolder(*folder, bounded);
+            if (!bounded.Released()) {
+                listing = std::move(bounded.held);
+                Listed(listing.entries.size() + listing.unexamined.size(), path_);
+            }
+            listing.error = error;
+        } else if (stream && ahead_ && pool_->ExaminesAtOnce()) {
             HoldingSink holding(*this, sink);
             listing.error = fileSystem_.List(*folder, filter_, holding, Detail::Kinds);
             CheckCancelled();
             holding.Release();
         } else {
-            listing.error = fileSystem_.List(*folder, filter_, sink, Detail::Kinds);
+            listing.error = ListFolder(*folder, sink);
         }
     } else {
         return;
@@ -258,9 +389,20 @@ void SideWalk::List(FolderListing& listing, Stream* stream) {
     if (listing.error != 0) {
         Fail(key_, kLast, {path_.Path(), listing.error, FailureKind::CannotList});
     }
-    if (ahead_) {
+    if (ahead_ && !SharesSubtrees()) {
         ahead_->Listed(listing, path_);
     }
+}
+
+// Lists kinds only; while the pool reads nothing ahead, it is told how long the listing took.
+int SideWalk::ListFolder(const OpenFolder& folder, EntrySink& sink) {
+    if (!pool_ || !SharesSubtrees()) {
+        return fileSystem_.List(folder, filter_, sink, Detail::Kinds);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const int error = fileSystem_.List(folder, filter_, sink, Detail::Kinds);
+    pool_->Listed(std::chrono::steady_clock::now() - start);
+    return error;
 }
 
 bool SideWalk::Examine(const FolderListing& listing, FolderListing::Entry& entry) {

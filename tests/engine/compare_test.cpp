@@ -230,65 +230,106 @@ TEST(CompareFolders, DenseLinksEndAfterFewListings) {
     EXPECT_EQ(fs.OpenNow(), 0);
 }
 
-// A folder on one side only is counted on two threads where a folder costs little (a warm
-// local disk): a helper takes whole subtrees. Links, below links too and back up, folders that
-// cannot be listed and entries that cannot be examined give the answer and the failures of a
-// walk on one thread, at every open-folder limit, with nothing left open or used once closed.
-TEST(CompareFolders, CountsSharedWithAHelperGiveTheOneThreadAnswer) {
+// A generated tree written twice, the second time with changes: sizes that differ, entries
+// left out (a folder left out makes one on one side only), links (below links too, and back
+// up), folders that cannot be listed and entries that cannot be examined.
+class LinkedTrees {
+public:
+    explicit LinkedTrees(std::uint32_t seed) : random_(seed) { root_ = Folder("", 4, true); }
+
+    std::string Text(bool changed) const { return Write(root_, changed); }
+
+private:
+    struct Node {
+        std::string name, text;  // text: what follows the name, unchanged
+        std::string changedText;
+        bool dropped = false;
+        std::vector<Node> children;
+        bool folder = false;
+    };
+
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
+    }
+
+    // `kept`: the folder is in both trees, so links may lead there.
+    std::vector<Node> Folder(const std::string& at, int depth, bool kept) {
+        std::vector<Node> nodes;
+        for (std::size_t i = 0, count = 3 + Pick(6); i < count; ++i) {
+            Node node;
+            node.name = "e" + std::to_string(i);
+            node.dropped = Pick(12) == 0;
+            // The first two are folders: a tree of a few hundred folders at least.
+            const std::size_t kind = i < 2 ? 23 : Pick(24);
+            if (kind == 0) {
+                node.text = "/^";  // back to the root: a cycle
+            } else if (kind == 1) {
+                node.text = "/!13";
+            } else if (kind == 2) {
+                node.text = ":!5";
+            } else if (kind <= 4 && !folders_.empty()) {
+                node.text = "/@" + folders_[Pick(folders_.size())];
+            } else if ((kind < 15 || kind == 23) && depth > 0) {
+                if (kept && !node.dropped) {
+                    folders_.push_back(at + node.name);
+                }
+                node.folder = true;
+                node.children = Folder(at + node.name + "/", depth - 1, kept && !node.dropped);
+            } else {
+                const std::size_t size = Pick(9);
+                node.text = ":" + std::to_string(size);
+                node.changedText = Pick(6) == 0 ? ":" + std::to_string(size + 1) : node.text;
+            }
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    }
+
+    static std::string Write(const std::vector<Node>& nodes, bool changed) {
+        std::string text;
+        for (const Node& node : nodes) {
+            if (changed && node.dropped) {
+                continue;
+            }
+            text += node.name;
+            if (node.folder) {
+                text += "/{" + Write(node.children, changed) + "}";
+            } else {
+                text += changed && !node.changedText.empty() ? node.changedText : node.text;
+            }
+            text += " ";
+        }
+        return text;
+    }
+
+    std::mt19937 random_;
+    std::vector<std::string> folders_;
+    std::vector<Node> root_;
+};
+
+// Where a folder costs little (a warm local disk) a helper thread takes whole subtrees: folder
+// pairs, and folders on one side only to count. Links, below links too and back up, folders
+// that cannot be listed and entries that cannot be examined give the answer and the failures
+// of a walk on one thread, at every open-folder limit (folder pairs are handed over only with
+// room for their folders), with nothing left open or used once closed.
+TEST(CompareFolders, SubtreesOnAHelperGiveTheOneThreadAnswer) {
     std::size_t runs = 0, runsHelped = 0;
     for (std::uint32_t seed = 1; seed <= 16; ++seed) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t n) {
-            return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
-        };
-        std::vector<std::string> folders;  // below the root, for links to lead to
-        std::function<std::string(const std::string&, int)> tree = [&](const std::string& at,
-                                                                       int depth) {
-            std::string text;
-            for (std::size_t i = 0, count = 3 + pick(6); i < count; ++i) {
-                const std::string name = "e" + std::to_string(i);
-                // The first two are folders: a tree of a few hundred folders at least.
-                switch (const std::size_t kind = i < 2 ? 23 : pick(24); kind) {
-                    case 0:
-                        text += name + "/^ ";  // back to the root: a cycle
-                        break;
-                    case 1:
-                        text += name + "/!13 ";
-                        break;
-                    case 2:
-                        text += name + ":!5 ";
-                        break;
-                    case 3:
-                    case 4:
-                        if (!folders.empty()) {
-                            text += name + "/@" + folders[pick(folders.size())] + " ";
-                            break;
-                        }
-                        [[fallthrough]];
-                    default:
-                        if ((kind < 15 || kind == 23) && depth > 0) {
-                            folders.push_back(at + name);
-                            text += name + "/{" + tree(at + name + "/", depth - 1) + "} ";
-                        } else {
-                            text += name + ":" + std::to_string(pick(9)) + " ";
-                        }
-                }
-            }
-            return text;
-        };
-        const std::string only = "only/{" + tree("only/", 4) + "} f:1";
+        const LinkedTrees trees(seed);
+        const std::string primary = trees.Text(false);
+        const std::string secondary = seed % 4 ? trees.Text(true) : "";
         FakeFileSystem fs;
-        fs.AddRoot("/p", only);
-        fs.AddRoot("/s", seed % 2 ? "f:1" : "");  // counted from a pair, or from a stream
+        fs.AddRoot("/p", primary);
+        fs.AddRoot("/s", secondary);
         CompareOptions one;
         one.readAhead.threads = 0;
         const Outcome expected = CompareFakes(fs, "/p", "/s", {}, one);
         ASSERT_EQ(fs.OpenNow(), 0);
-        for (const std::size_t limit : {16u, 24u, 64u, 200u}) {
+        for (const std::size_t limit : {16u, 64u, 300u}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit));
             FakeFileSystem shared;
-            shared.AddRoot("/p", only);
-            shared.AddRoot("/s", seed % 2 ? "f:1" : "");
+            shared.AddRoot("/p", primary);
+            shared.AddRoot("/s", secondary);
             shared.descriptorLimit = 2 * (limit + 2);
             // A listing that lets the processor go, as one from the kernel may: the helper gets
             // to run beside the walk on a machine busy with other tests too.
@@ -303,6 +344,7 @@ TEST(CompareFolders, CountsSharedWithAHelperGiveTheOneThreadAnswer) {
             ASSERT_EQ(Failures(outcome.failures), Failures(expected.failures));
             ASSERT_EQ(Pairs(outcome.result), Pairs(expected.result));
             ASSERT_EQ(outcome.result.primaryFileCount, expected.result.primaryFileCount);
+            ASSERT_EQ(outcome.result.secondaryFileCount, expected.result.secondaryFileCount);
             ++runs;
             const int elsewhere =
                 shared.ListCalls() - shared.ListCallsOn(std::this_thread::get_id());
@@ -469,30 +511,41 @@ TEST(CompareFolders, PrimaryListedAheadWithSizesOnlyWhereRequestsWait) {
 }
 
 // A local disk whose listings wait for it gets many listings at once; a warm one keeps to the
-// walk and one thread. The answer is the same, and no file is examined twice.
+// walk and one thread, reading ahead or taking subtrees (with room for them). The answer is the
+// same, and no file is examined twice.
 TEST(CompareFolders, ManyListingsAtOnceOnlyWhenListingsWaitForTheDisk) {
     for (const bool cold : {false, true}) {
-        SCOPED_TRACE(cold ? "cold" : "warm");
-        FakeFileSystem fs;
-        fs.coldDisk = cold;
-        std::string primary, secondary;
-        for (int i = 0; i < 40; ++i) {
-            const std::string folder = "d" + std::to_string(i) + "/{f:1 g:2} ";
-            primary += folder;
-            secondary += i == 7 ? "d7/{f:1 g:3} " : folder;
+        for (const std::size_t limit : {0u, 300u}) {
+            SCOPED_TRACE(std::string(cold ? "cold" : "warm") + ", limit " + std::to_string(limit));
+            FakeFileSystem fs;
+            fs.coldDisk = cold;
+            std::string primary, secondary;
+            // Folders in folders: once the disk is seen to wait, the folders listed after that
+            // have their subfolders read ahead.
+            const std::string empty = "s0/{} s1/{} s2/{} s3/{}";
+            for (int i = 0; i < 40; ++i) {
+                const std::string folder = "d" + std::to_string(i) + "/{f:1 g:2 " + empty + "} ";
+                primary += folder;
+                secondary += i == 7 ? "d7/{f:1 g:3 " + empty + "} " : folder;
+            }
+            fs.AddRoot("/p", primary);
+            fs.AddRoot("/s", secondary);
+            CompareOptions options;
+            options.openFolderLimit = limit;
+            EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, fs, options)),
+                      "RS d7/g");
+            if (cold) {
+                EXPECT_GT(fs.MostListsAtOnce(), 2);
+                EXPECT_LE(fs.ExamineCalls(), 160);
+            } else {
+                EXPECT_LE(fs.MostListsAtOnce(), 2);
+                // Read ahead, the Secondary side comes with sizes; taken as subtrees, both sides
+                // are examined where files face files.
+                EXPECT_EQ(fs.ExamineCalls(), limit == 0 ? 80 : 160);
+            }
+            EXPECT_EQ(fs.OpenNow(), 0);
+            EXPECT_EQ(fs.DeadHandleUses(), 0);
         }
-        fs.AddRoot("/p", primary);
-        fs.AddRoot("/s", secondary);
-        EXPECT_EQ(Pairs(CompareFolders("/p", "/s", kDefaultIgnore, {}, fs)), "RS d7/g");
-        if (cold) {
-            EXPECT_GT(fs.MostListsAtOnce(), 2);
-            EXPECT_LE(fs.ExamineCalls(), 160);
-        } else {
-            EXPECT_LE(fs.MostListsAtOnce(), 2);
-            EXPECT_EQ(fs.ExamineCalls(), 80);
-        }
-        EXPECT_EQ(fs.OpenNow(), 0);
-        EXPECT_EQ(fs.DeadHandleUses(), 0);
     }
 }
 
