@@ -11,6 +11,8 @@ namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
+// Files of a folder pair from which their examinations are shared with the helper.
+constexpr std::uint32_t kShareExaminationsFrom = 4096;
 // Files whose contents are compared at once where reads wait: each reads in large blocks, so
 // a few keep a network busy.
 constexpr std::size_t kContentThreads = 16;
@@ -430,6 +432,8 @@ void PairWalk::Match(Frame& frame) {
     }
     if (pool_ && pool_->ExaminesAtOnce()) {
         ExamineAtOnce(frame, facesFile);
+    } else if (handsOverPairs_ && count >= kShareExaminationsFrom) {
+        ShareExaminations(frame, facesFile);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!facesFile(i)) {
@@ -473,6 +477,90 @@ void PairWalk::ExamineAtOnce(Frame& frame, const FacesFile& facesFile) {
     if (const SharedFolder folder = secondary.empty() ? SharedFolder() : secondary_.Held()) {
         pool_->ExamineAtOnce(*folder, frame.secondary, std::move(secondary), options_.progress);
     }
+}
+
+// Finds out the sizes of files of a large folder pair: the second half on the helper, as
+// soon as it is free, the first half here. Only sizes of what is still a file are set; the
+// rest is examined again, one by one, and reported as usual.
+class PairWalk::Examinations final : public CountHelper::Task {
+public:
+    struct Side {
+        SharedFolder folder;
+        FolderListing* listing;
+        std::vector<std::uint32_t> entries;
+    };
+    Examinations(FileSystem& fileSystem, const RunProgress* progress, Side primary, Side secondary)
+        : fileSystem_(fileSystem),
+          progress_(progress),
+          sides_{std::move(primary), std::move(secondary)} {}
+
+    void Run() override {
+        for (Side& side : sides_) {
+            ExamineAll(fileSystem_, progress_, side);
+        }
+        sides_[0].folder.reset();
+        sides_[1].folder.reset();
+    }
+
+    static void ExamineAll(FileSystem& fileSystem, const RunProgress* progress, const Side& side) {
+        for (std::size_t i = 0; i < side.entries.size(); ++i) {
+            if (i % 1024 == 1023 && progress && progress->Cancelled()) {
+                return;  // the walk stops at its next check
+            }
+            FolderListing::Entry& entry = side.listing->entries[side.entries[i]];
+            EntryKind kind = entry.kind;
+            std::uint64_t size = entry.size;
+            if (fileSystem.Examine(*side.folder, side.listing->Name(entry), kind, size) == 0 &&
+                kind == EntryKind::File) {
+                entry.size = size;
+            }
+        }
+    }
+
+private:
+    FileSystem& fileSystem_;
+    const RunProgress* const progress_;
+    Side sides_[2];
+};
+
+template <class FacesFile>
+void PairWalk::ShareExaminations(Frame& frame, const FacesFile& facesFile) {
+    Examinations::Side primary{primary_.Held(), &frame.primary, {}};
+    Examinations::Side secondary{secondary_.Held(), &frame.secondary, {}};
+    if (!primary.folder || !secondary.folder) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < frame.primary.entries.size(); ++i) {
+        if (!facesFile(i)) {
+            continue;
+        }
+        if (frame.primary.entries[i].size == kUnknownSize) {
+            primary.entries.push_back(i);
+        }
+        if (frame.secondary.entries[frame.match[i]].size == kUnknownSize) {
+            secondary.entries.push_back(frame.match[i]);
+        }
+    }
+    // The second half of each side's goes to the helper.
+    const auto split = [](Examinations::Side& side) {
+        Examinations::Side half{side.folder, side.listing, {}};
+        const auto middle =
+            side.entries.begin() + static_cast<std::ptrdiff_t>(side.entries.size() / 2);
+        half.entries.assign(middle, side.entries.end());
+        side.entries.erase(middle, side.entries.end());
+        return half;
+    };
+    auto task = std::make_shared<Examinations>(fileSystem_, options_.progress, split(primary),
+                                               split(secondary));
+    helper_->Publish(task);
+    try {
+        Examinations::ExamineAll(fileSystem_, options_.progress, primary);
+        Examinations::ExamineAll(fileSystem_, options_.progress, secondary);
+    } catch (...) {
+        helper_->Withdraw(*task);
+        throw;
+    }
+    helper_->Collect(*task);  // what nobody started is examined one by one below
 }
 
 // Where every read waits, the contents of the folder's same-size pairs are compared all at

@@ -53,6 +53,7 @@ private:
     struct Frame;
     class Stream;
     class Subtree;
+    class Examinations;
 
     SideWalk& Of(Side side) { return side == Side::Primary ? primary_ : secondary_; }
     void List(Frame& frame);
@@ -64,6 +65,8 @@ private:
     void ComparePrimaryEntry(std::uint32_t index);
     void ReportSecondaryEntry(std::uint32_t index);
     void CompareContents(std::uint32_t index, std::string_view name, const FolderListing::Entry& p);
+    template <class FacesFile>
+    void ShareExaminations(Frame& frame, const FacesFile& facesFile);
     void CompareContentsAtOnce(Frame& frame);
     template <class FacesFile>
     void ExamineAtOnce(Frame& frame, const FacesFile& facesFile);

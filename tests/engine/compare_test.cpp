@@ -355,6 +355,42 @@ TEST(CompareFolders, SubtreesOnAHelperGiveTheOneThreadAnswer) {
     EXPECT_GT(runsHelped, runs / 2);
 }
 
+// The files of a large folder pair are examined half on the helper, half by the walk: sizes,
+// entries that cannot be examined or whose size cannot be found, links among the files, as on
+// one thread.
+TEST(CompareFolders, ALargeFolderPairIsExaminedOnTwoThreads) {
+    std::string primary = "real/{x:1} big/{", secondary = "real/{x:1} big/{";
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        primary += name + (i % 997 == 0 ? ":!5 " : i % 991 == 0 ? ":%5 " : ":1 ");
+        secondary += name + (i % 13 == 0 ? ":2 " : i % 983 == 0 ? ":!5 " : ":1 ");
+    }
+    primary += "link/@real}";
+    secondary += "link:1}";
+    FakeFileSystem fs;
+    fs.AddRoot("/p", primary);
+    fs.AddRoot("/s", secondary);
+    CompareOptions one;
+    one.readAhead.threads = 0;
+    const Outcome expected = CompareFakes(fs, "/p", "/s", {}, one);
+    for (int run = 0; run < 5; ++run) {
+        FakeFileSystem shared;
+        shared.AddRoot("/p", primary);
+        shared.AddRoot("/s", secondary);
+        CompareOptions options;
+        options.openFolderLimit = 300;
+        options.readAhead.threads = 1;
+        const Outcome outcome = CompareFakes(shared, "/p", "/s", {}, options);
+        ASSERT_EQ(Pairs(outcome.result), Pairs(expected.result));
+        ASSERT_EQ(Failures(outcome.failures), Failures(expected.failures));
+        ASSERT_EQ(outcome.result.primaryFileCount, expected.result.primaryFileCount);
+        ASSERT_EQ(outcome.result.secondaryFileCount, expected.result.secondaryFileCount);
+        EXPECT_EQ(shared.OpenNow(), 0);
+        // Each file facing a file once, failures twice at most.
+        EXPECT_LE(shared.ExamineCalls(), 20000 + 40);
+    }
+}
+
 // An entry that cannot be examined is reported with its own path, in listing order, and left
 // out: it is never a file of size 0 facing the other side.
 TEST(CompareFolders, UnexaminableEntryIsReportedAndLeftOut) {
