@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "engine/CountHelper.h"
+#include "engine/HelperThread.h"
 #include "engine/SideWalk.h"
 
 namespace parvex {
@@ -11,7 +11,7 @@ constexpr std::size_t kCountRoom = 64;
 // Below this room a count keeps its subtrees to itself.
 constexpr std::size_t kLeastRoomToShare = 16;
 // Subtrees counted on the helper's side at once: each thread runs two inside one another at
-// most (see CountHelper), and two more wait in the queue, each holding the folder it lies in.
+// most (see HelperThread), and two more wait in the queue, each holding the folder it lies in.
 constexpr std::size_t kMostSubtrees = 4;
 constexpr std::size_t kMostQueued = 2;
 
@@ -58,7 +58,7 @@ public:
 
     // `key`: the counted folder's; `tally`: what each listing's files are added to as it is
     // listed; `helper`: where subtrees may go, or null.
-    FolderCount(SideWalk& side, Key key, Failures& failures, FileCount& tally, CountHelper* helper,
+    FolderCount(SideWalk& side, Key key, Failures& failures, FileCount& tally, HelperThread* helper,
                 std::size_t subtreeLimit, bool onHelper)
         : side_(side),
           key_(std::move(key)),
@@ -102,7 +102,7 @@ private:
     Key key_;
     Failures& failures_;
     FileCount& tally_;
-    CountHelper* helper_;
+    HelperThread* helper_;
     std::size_t subtreeLimit_;  // folders a subtree handed over may keep open
     const bool onHelper_;       // counting a subtree handed over
     std::size_t firstKey_ = 0;  // key_'s length at the counted folder
@@ -111,10 +111,10 @@ private:
 };
 
 // A subtree handed over: where it lies, and what its count found.
-class SideWalk::FolderCount::Subtree final : public CountHelper::Task {
+class SideWalk::FolderCount::Subtree final : public HelperThread::Task {
 public:
     Subtree(SideWalk& side, std::shared_ptr<const DescentPath::Anchor> anchor, std::string name,
-            bool throughLink, Key key, CountHelper& helper, std::size_t limit)
+            bool throughLink, Key key, HelperThread& helper, std::size_t limit)
         : side_(side),
           anchor_(std::move(anchor)),
           name_(std::move(name)),
@@ -146,7 +146,7 @@ private:
     const std::string name_;
     const bool throughLink_;
     const Key key_;
-    CountHelper& helper_;
+    HelperThread& helper_;
     const std::size_t limit_;
 };
 

@@ -91,7 +91,7 @@ struct PairWalk::Frame {
 // A folder pair walked on another thread, and what that walk found: its differences are held
 // until the walk that handed it over gets there, so few are held at most; past that, or at a
 // link below a link, it gives up, and that walk walks the pair itself.
-class PairWalk::Subtree final : public CountHelper::Task {
+class PairWalk::Subtree final : public HelperThread::Task {
 public:
     explicit Subtree(Fork fork) : fork_(std::move(fork)) {}
 
@@ -174,7 +174,7 @@ PairWalk::PairWalk(const Fork& fork, const DifferenceSink& onDifference)
 PairWalk::~PairWalk() = default;
 
 // On a local disk a second thread takes whole subtrees, folder pairs and folders on one side
-// only, whenever it waits for work (CountHelper): each thread then lists and examines both
+// only, whenever it waits for work (HelperThread): each thread then lists and examines both
 // sides of its own subtrees, and a hand-over costs one per subtree, not one per folder. Where
 // the paths have no room for that, one thread lists both sides ahead of the walk instead, in
 // the order the walk enters the folders: the Secondary side with sizes, the Primary side kinds
@@ -213,7 +213,7 @@ void PairWalk::StartReadAhead(bool primary, bool secondary) {
     // On a warm local disk a second thread takes whole subtrees instead, where the paths have
     // room for them: one listing job per folder costs about as much as the listing.
     if (!wait && primary && secondary && primary_.RoomToShare() && secondary_.RoomToShare()) {
-        helper_ = &countHelper_.emplace();
+        helper_ = &helperThread_.emplace();
         primary_.ShareSubtrees(*helper_);
         secondary_.ShareSubtrees(*helper_);
         handsOverPairs_ = true;
@@ -482,7 +482,7 @@ void PairWalk::ExamineAtOnce(Frame& frame, const FacesFile& facesFile) {
 // Finds out the sizes of files of a large folder pair: the second half on the helper, as
 // soon as it is free, the first half here. Only sizes of what is still a file are set; the
 // rest is examined again, one by one, and reported as usual.
-class PairWalk::Examinations final : public CountHelper::Task {
+class PairWalk::Examinations final : public HelperThread::Task {
 public:
     struct Side {
         SharedFolder folder;

@@ -39,7 +39,7 @@ public:
         std::uint32_t primaryPosition, secondaryPosition;
         FileSystem* fileSystem;
         const CompareOptions* options;
-        CountHelper* helper;
+        HelperThread* helper;
     };
     // A walk of a folder pair that `fork` describes, on another thread: it enters the pair's
     // folders as its first ones, and gives its differences to `onDifference`.
@@ -82,10 +82,10 @@ private:
     std::optional<TaskPool> contentPool_;
     SideWalk primary_;
     SideWalk secondary_;
-    std::optional<CountHelper> countHelper_;  // after the sides: its thread stops before them
+    std::optional<HelperThread> helperThread_;  // after the sides: its thread stops before them
     // Where counts and folder pairs may go: this walk's helper, or the one of the walk that
     // handed this one over.
-    CountHelper* helper_ = nullptr;
+    HelperThread* helper_ = nullptr;
     bool handsOverPairs_ = false;
     const CompareOptions& options_;
     const DifferenceSink& onDifference_;

@@ -201,7 +201,7 @@ bool SideWalk::RoomToShare() const {
     return pathLimit_ >= 2 * kBranchReserve;
 }
 
-void SideWalk::ShareSubtrees(CountHelper& helper) {
+void SideWalk::ShareSubtrees(HelperThread& helper) {
     helper_ = &helper;
     pathLimit_ -= kBranchReserve;
     path_.Restrict(pathLimit_);

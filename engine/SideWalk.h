@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/Compare.h"
-#include "engine/CountHelper.h"
 #include "engine/DescentPath.h"
 #include "engine/FolderListing.h"
+#include "engine/HelperThread.h"
 #include "engine/ListingPool.h"
 #include "engine/PathSeparator.h"
 #include "engine/ReadAhead.h"
@@ -38,7 +38,7 @@ public:
         SkipFilter filter;
         RunProgress* progress;
         RunProgress::SideIndex side;
-        CountHelper* helper;
+        HelperThread* helper;
         ListingPool* pool;  // told of the listings, and whether they wait for the disk
         std::shared_ptr<const DescentPath::Anchor> anchor;
         Key key;
@@ -73,10 +73,10 @@ public:
     // True when the path has room to keep for subtrees handed over (ShareSubtrees).
     bool RoomToShare() const;
     // Has `helper` take subtrees of this side in place of the pool's read-ahead, while the pool
-    // neither lists with many threads nor sees listings wait (see CountHelper): the folders this
+    // neither lists with many threads nor sees listings wait (see HelperThread): the folders this
     // side only counts, and with the other side's, folder pairs (see BranchAt). It must outlive
     // the side's walks.
-    void ShareSubtrees(CountHelper& helper);
+    void ShareSubtrees(HelperThread& helper);
     // True while subtrees go to the helper: the pool then reads nothing ahead of this side, and
     // learns from the walk's own listings whether they wait for the disk.
     bool SharesSubtrees() const { return helper_ && !(pool_ && pool_->ExaminesAtOnce()); }
@@ -181,7 +181,7 @@ private:
     RunProgress::SideIndex side_;
 
     ListingPool* pool_ = nullptr;
-    CountHelper* helper_ = nullptr;
+    HelperThread* helper_ = nullptr;
     const bool anchored_ = false;  // started below a branch of another side
     std::size_t keyBase_ = 0;      // key_'s length at the path's first folder
     std::size_t branchLimit_ = 0;  // folders a side started below a branch may keep open

@@ -1,4 +1,4 @@
-#include "engine/CountHelper.h"
+#include "engine/HelperThread.h"
 
 #include <algorithm>
 
@@ -12,11 +12,11 @@ thread_local int nested = 0;
 
 }  // namespace
 
-CountHelper::CountHelper() {
+HelperThread::HelperThread() {
     threads_.Start(1, [this] { Work(); });
 }
 
-CountHelper::~CountHelper() {
+HelperThread::~HelperThread() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -25,7 +25,7 @@ CountHelper::~CountHelper() {
     threads_.Join();
 }
 
-void CountHelper::Publish(std::shared_ptr<Task> task) {
+void HelperThread::Publish(std::shared_ptr<Task> task) {
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(task));
@@ -35,7 +35,7 @@ void CountHelper::Publish(std::shared_ptr<Task> task) {
 }
 
 // Runs the oldest queued task with the lock released.
-void CountHelper::RunFirst(std::unique_lock<std::mutex>& lock) {
+void HelperThread::RunFirst(std::unique_lock<std::mutex>& lock) {
     const std::shared_ptr<Task> task = std::move(queue_.front());
     queue_.pop_front();
     queued_.fetch_sub(1, std::memory_order_relaxed);
@@ -53,7 +53,7 @@ void CountHelper::RunFirst(std::unique_lock<std::mutex>& lock) {
     changed_.notify_all();
 }
 
-bool CountHelper::Unqueue(Task& task) {
+bool HelperThread::Unqueue(Task& task) {
     if (task.state_ != Task::State::Queued) {
         return false;
     }
@@ -65,7 +65,7 @@ bool CountHelper::Unqueue(Task& task) {
     return true;
 }
 
-bool CountHelper::Collect(Task& task) {
+bool HelperThread::Collect(Task& task) {
     std::unique_lock lock(mutex_);
     if (Unqueue(task)) {
         return false;
@@ -87,14 +87,14 @@ bool CountHelper::Collect(Task& task) {
     return true;
 }
 
-void CountHelper::Withdraw(Task& task) noexcept {
+void HelperThread::Withdraw(Task& task) noexcept {
     std::unique_lock lock(mutex_);
     if (!Unqueue(task)) {
         changed_.wait(lock, [&] { return task.state_ == Task::State::Done; });
     }
 }
 
-void CountHelper::Work() {
+void HelperThread::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         waiting_.fetch_add(1, std::memory_order_relaxed);

@@ -18,30 +18,30 @@ namespace parvex {
 // the disk, where the pool's many threads serve that walk better.
 struct GiveBack {};
 
-// A second thread for the counts of folders on one side only where a folder takes a few
-// microseconds (a warm local disk): handing one folder to another thread costs about as much
-// as listing it, so the thread takes whole subtrees instead, and a count publishes one only
+// A second thread beside the walk where a folder takes a few microseconds (a warm local disk):
+// handing one folder to another thread costs about as much as listing it, so the thread takes
+// whole subtrees instead (folder pairs, folders on one side only to count), published only
 // while a thread waits for work. A thread waiting for a subtree it published runs others
 // meanwhile, so both cores stay busy however the subtrees fall.
-class CountHelper {
+class HelperThread {
 public:
-    // One subtree, counted by whichever thread gets to it first.
+    // One piece of work, done by whichever thread gets to it first.
     class Task {
     public:
         virtual ~Task() = default;
         virtual void Run() = 0;
 
     private:
-        friend class CountHelper;
+        friend class HelperThread;
         enum class State { Queued, Running, Done };
         State state_ = State::Queued;  // under the helper's lock
         std::exception_ptr error_;
     };
 
-    CountHelper();
-    ~CountHelper();  // every task published must have been collected or withdrawn
-    CountHelper(const CountHelper&) = delete;
-    CountHelper& operator=(const CountHelper&) = delete;
+    HelperThread();
+    ~HelperThread();  // every task published must have been collected or withdrawn
+    HelperThread(const HelperThread&) = delete;
+    HelperThread& operator=(const HelperThread&) = delete;
 
     // True while a thread waits for work that nobody has published yet.
     bool Wanted() const {
