@@ -115,9 +115,12 @@ TEST(CompareFoldersDifferential, MatchesTheLiteralAlgorithm) {
         fs.AddRoot(primaryRoot, std::move(primary));
         fs.AddRoot("/s", std::move(secondary));
         const auto& ignore = ignoreLists[generate.Pick(ignoreLists.size())];
-        // Few open folders (reopened by name), or room to read folders ahead on 0 to 3 threads.
+        // Few open folders (reopened by name), or room to read folders ahead on 0 to 3 threads,
+        // or to hand subtrees to a second thread.
         CompareOptions options;
-        options.openFolderLimit = generate.Chance(0.5) ? 1 + generate.Pick(4) : 64;
+        options.openFolderLimit = generate.Chance(0.5)   ? 1 + generate.Pick(4)
+                                  : generate.Chance(0.5) ? 64
+                                                         : 300;
         options.readAhead.threads = generate.Pick(4);
         options.readAhead.folders = 1 + generate.Pick(16);
         options.readAhead.always = generate.Chance(0.8);

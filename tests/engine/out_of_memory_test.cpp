@@ -144,22 +144,27 @@ TEST(CompareFoldersMemory, AFolderFacingAnEmptyOneIsNeverHeldWhole) {
     fs.AddRoot("/empty", "big/{}");
     for (const bool many : {false, true}) {
         for (const bool fullFirst : {true, false}) {
-            SCOPED_TRACE(std::string(many ? "many threads" : "one thread") +
-                         (fullFirst ? ", full Primary" : ", full Secondary"));
-            CompareOptions options;
-            options.readAhead.threads = many ? 4 : 1;
-            options.readAhead.always = many;
-            ComparisonResult result;
-            std::size_t differences = 0;
-            const std::size_t before = live;
-            peak = before;
-            CompareFolders(
-                result, fullFirst ? "/full" : "/empty", fullFirst ? "/empty" : "/full",
-                kDefaultIgnore, [](const ListingFailure&) {},
-                [&](const Difference&) { ++differences; }, fs, options);
-            EXPECT_EQ(differences, std::size_t{kFiles});
-            EXPECT_LT(peak - before, std::size_t{2} << 20);
-            EXPECT_EQ(fs.OpenNow(), 0);
+            // With room for it, a second thread takes subtrees instead of reading ahead.
+            for (const std::size_t limit : {0u, 300u}) {
+                SCOPED_TRACE(std::string(many ? "many threads" : "one thread") +
+                             (fullFirst ? ", full Primary" : ", full Secondary") + ", limit " +
+                             std::to_string(limit));
+                CompareOptions options;
+                options.readAhead.threads = many ? 4 : 1;
+                options.readAhead.always = many;
+                options.openFolderLimit = limit;
+                ComparisonResult result;
+                std::size_t differences = 0;
+                const std::size_t before = live;
+                peak = before;
+                CompareFolders(
+                    result, fullFirst ? "/full" : "/empty", fullFirst ? "/empty" : "/full",
+                    kDefaultIgnore, [](const ListingFailure&) {},
+                    [&](const Difference&) { ++differences; }, fs, options);
+                EXPECT_EQ(differences, std::size_t{kFiles});
+                EXPECT_LT(peak - before, std::size_t{2} << 20);
+                EXPECT_EQ(fs.OpenNow(), 0);
+            }
         }
     }
 }
