@@ -331,9 +331,9 @@ TEST(CompareFolders, SubtreesOnAHelperGiveTheOneThreadAnswer) {
             shared.AddRoot("/p", primary);
             shared.AddRoot("/s", secondary);
             shared.descriptorLimit = 2 * (limit + 2);
-            // A listing that lets the processor go, as one from the kernel may: the helper gets
-            // to run beside the walk on a machine busy with other tests too.
-            shared.warmListingTakes = std::chrono::microseconds(20);
+            // Listings that take a while, as the kernel's do: the helper gets to start and run
+            // beside the walk, also where starting a thread is slow (wine).
+            shared.listingWorks = std::chrono::microseconds(20);
             CompareOptions options;
             options.openFolderLimit = limit;
             options.readAhead.threads = 1;

@@ -285,6 +285,9 @@ int FakeFileSystem::List(const OpenFolder& folder, const NameFilter& filter, Ent
     } else if (warmListingTakes.count() > 0) {
         std::this_thread::sleep_for(warmListingTakes);
     }
+    for (const auto until = std::chrono::steady_clock::now() + listingWorks;
+         std::chrono::steady_clock::now() < until;) {
+    }
     struct Done {
         std::atomic<int>& listing;
         ~Done() { --listing; }

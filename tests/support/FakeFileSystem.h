@@ -112,6 +112,9 @@ public:
     int coldListings = -1;
     // How long a listing that finds the cache warm takes, as on a busy machine.
     std::chrono::microseconds warmListingTakes{0};
+    // How long every listing keeps its thread busy, as the kernel does listing a folder: time
+    // that passes wherever sleeps are coarse or end at once (wine).
+    std::chrono::microseconds listingWorks{0};
     // Listings after the first `lateFrom` count into MostLateListsAtOnce.
     int lateFrom = INT_MAX;
     int OpenNow() const { return open_; }
