@@ -91,6 +91,12 @@ public:
     // that continues this path below its deepest folder with folders of its own.
     std::size_t MakeRoom(std::size_t wanted);
     std::size_t Depth() const { return levels_.size(); }
+    // The folders above this path's first one: the outer path's, or the anchor's.
+    std::size_t DepthAbove() const {
+        return outer_    ? outer_->DepthAbove() + outer_->levels_.size()
+               : anchor_ ? anchor_->ancestors.size()
+                         : 0;
+    }
     // Lowers the limit of folders kept open, closing the shallowest ones beyond it.
     void Restrict(std::size_t openLimit);
     // The folder at `level` (0 the root), held open for as long as the caller keeps it; empty

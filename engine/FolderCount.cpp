@@ -8,6 +8,9 @@ namespace {
 
 // Folders a walk that only counts may keep open below the comparison's descent path.
 constexpr std::size_t kCountRoom = 64;
+// Folders deeper than this are not handed over: each hand-over copies the identities of the
+// folders above, and a deep chain holds little else.
+constexpr std::size_t kMostHandOverDepth = 64;
 // Below this room a count keeps its subtrees to itself.
 constexpr std::size_t kLeastRoomToShare = 16;
 // Subtrees counted on the helper's side at once: each thread runs two inside one another at
@@ -103,9 +106,10 @@ private:
     Failures& failures_;
     FileCount& tally_;
     HelperThread* helper_;
-    std::size_t subtreeLimit_;  // folders a subtree handed over may keep open
-    const bool onHelper_;       // counting a subtree handed over
-    std::size_t firstKey_ = 0;  // key_'s length at the counted folder
+    std::size_t subtreeLimit_;      // folders a subtree handed over may keep open
+    const bool onHelper_;           // counting a subtree handed over
+    std::size_t firstKey_ = 0;      // key_'s length at the counted folder
+    std::size_t handOverFrom_ = 0;  // the levels above have nothing left to hand over
     std::optional<ReadAhead> ahead_;
     std::vector<Level> levels_;
 };
@@ -215,6 +219,7 @@ FileCount SideWalk::FolderCount::Descend(DescentPath& path, FileCount files) {
             Level& top = levels_.back();
             if (top.next == top.folders.entries.size()) {
                 levels_.pop_back();
+                handOverFrom_ = std::min(handOverFrom_, levels_.size());
                 if (ahead_) {
                     ahead_->Left();
                 }
@@ -289,11 +294,16 @@ bool SideWalk::FolderCount::Enter(DescentPath& path, const FolderListing::Entry&
 // that has one (of the deepest level, only while it has another one left for this count): the
 // largest piece of work left, and the one needed last.
 void SideWalk::FolderCount::HandOver(const DescentPath& path) {
-    for (std::size_t level = 0; level < levels_.size(); ++level) {
+    const std::size_t above = path.DepthAbove();
+    const std::size_t levels =
+        std::min(levels_.size(), kMostHandOverDepth > above ? kMostHandOverDepth - above : 0);
+    for (std::size_t level = handOverFrom_; level < levels; ++level) {
         Level& at = levels_[level];
         const std::size_t end = std::min(at.handedFrom, at.folders.entries.size());
-        const std::size_t keep = level + 1 == levels_.size() ? 1 : 0;
-        if (at.next + keep >= end) {
+        const bool top = level + 1 == levels_.size();
+        if (at.next + (top ? 1 : 0) >= end) {
+            // Above the deepest level, nothing will be left to hand over here ever again.
+            handOverFrom_ += !top && level == handOverFrom_ ? 1 : 0;
             continue;
         }
         std::shared_ptr<const DescentPath::Anchor> anchor = path.AnchorAt(level);

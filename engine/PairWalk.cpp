@@ -11,6 +11,9 @@ namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
+// Folder pairs deeper than this are not handed over: each hand-over copies the identities of
+// the folders above, and a deep chain holds little else.
+constexpr std::size_t kMostHandOverDepth = 64;
 // Files of a folder pair from which their examinations are shared with the helper.
 constexpr std::uint32_t kShareExaminationsFrom = 4096;
 // Files whose contents are compared at once where reads wait: each reads in large blocks, so
@@ -281,13 +284,20 @@ void PairWalk::Walk() {
 // another thread: the largest piece of work left, and the one needed last. (The deepest folder
 // pair keeps the entry it compares next.)
 void PairWalk::HandOver() {
-    for (std::size_t level = 0; level < frames_.size(); ++level) {
+    const std::size_t above = primary_.DepthAbove();
+    const std::size_t levels =
+        std::min(frames_.size(), kMostHandOverDepth > above ? kMostHandOverDepth - above : 0);
+    for (std::size_t level = handOverFrom_; level < levels; ++level) {
         Frame& frame = frames_[level];
+        const bool top = level + 1 == frames_.size();
         const std::uint32_t count = static_cast<std::uint32_t>(frame.primary.entries.size());
-        if (!frame.primaryEntered || !frame.secondaryEntered || frame.match.size() != count) {
+        if (!frame.primaryEntered || !frame.secondaryEntered || frame.match.size() != count ||
+            frame.searchedFrom <= frame.next) {
+            // Nothing is left to hand over here; above the deepest pair, nothing ever will be.
+            handOverFrom_ += !top && level == handOverFrom_ ? 1 : 0;
             continue;
         }
-        const std::uint32_t lowest = frame.next + (level + 1 == frames_.size() ? 1 : 0);
+        const std::uint32_t lowest = frame.next + (top ? 1 : 0);
         for (std::uint32_t i = std::min(frame.searchedFrom, count); i-- > lowest;) {
             const FolderListing::Entry& p = frame.primary.entries[i];
             if (!p.IsFolder() || p.state == FolderListing::State::Gone || frame.match[i] == kNone) {
@@ -316,6 +326,7 @@ void PairWalk::HandOver() {
             return;
         }
         frame.searchedFrom = std::min(lowest, count);
+        handOverFrom_ += !top && level == handOverFrom_ ? 1 : 0;
     }
 }
 
@@ -624,6 +635,7 @@ void PairWalk::Pop() {
         }
     }
     frames_.pop_back();
+    handOverFrom_ = std::min(handOverFrom_, frames_.size());
 }
 
 void PairWalk::ComparePrimaryEntry(std::uint32_t index) {

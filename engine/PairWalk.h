@@ -87,6 +87,7 @@ private:
     // handed this one over.
     HelperThread* helper_ = nullptr;
     bool handsOverPairs_ = false;
+    std::size_t handOverFrom_ = 0;  // the frames above have nothing left to hand over
     const CompareOptions& options_;
     const DifferenceSink& onDifference_;
     std::vector<Frame> frames_;

@@ -44,6 +44,8 @@ public:
         Key key;
         std::size_t openLimit;
     };
+    // The folders above the path's first one (see DescentPath::DepthAbove).
+    std::size_t DepthAbove() const { return path_.DepthAbove(); }
     // Null when the path has that folder closed now, or no folder pairs are handed over.
     std::optional<Branch> BranchAt(std::size_t level) const;
     // A side that starts below a branch of another; nothing is read ahead. It enters its first
