@@ -232,10 +232,7 @@ FileCount SideWalk::FolderCount::Descend(DescentPath& path, FileCount files) {
             if (helper_ && helper_->Wanted()) {
                 HandOver(path);
             }
-            if (onHelper_ && side_.pool_ && side_.pool_->DiskWaits()) {
-                throw GiveBack();  // the walk counts it, with the pool
-            }
-            side_.GiveBackIfDiskWaits();
+            side_.GiveBackIfDiskWaits(onHelper_);
             const std::size_t index = top.next++;
             const FolderListing::Entry& folder = top.folders.entries[index];
             if (index >= top.handedFrom) {

@@ -262,7 +262,7 @@ void PairWalk::Walk() {
             if (step % 64 == 0) {
                 primary_.GiveBackIfDiskWaits();
             }
-            if (handsOverPairs_ && helper_->Wanted() && (!pool_ || !pool_->ExaminesAtOnce())) {
+            if (handsOverPairs_ && primary_.SharesSubtrees() && helper_->Wanted()) {
                 HandOver();
             }
             Frame& frame = frames_.back();
@@ -441,10 +441,26 @@ void PairWalk::Match(Frame& frame) {
         frame.match[i] =
             FindUnmatched(frame.secondary, table, frame.primary.Name(frame.primary.entries[i]));
     }
-    if (pool_ && pool_->ExaminesAtOnce()) {
-        ExamineAtOnce(frame, facesFile);
-    } else if (handsOverPairs_ && count >= kShareExaminationsFrom) {
-        ShareExaminations(frame, facesFile);
+    const bool atOnce = pool_ && pool_->ExaminesAtOnce();
+    if (atOnce || (handsOverPairs_ && count >= kShareExaminationsFrom)) {
+        // The files that face files and have no size yet, by side.
+        std::vector<std::uint32_t> primary, secondary;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!facesFile(i)) {
+                continue;
+            }
+            if (frame.primary.entries[i].size == kUnknownSize) {
+                primary.push_back(i);
+            }
+            if (frame.secondary.entries[frame.match[i]].size == kUnknownSize) {
+                secondary.push_back(frame.match[i]);
+            }
+        }
+        if (atOnce) {
+            ExamineAtOnce(frame, std::move(primary), std::move(secondary));
+        } else {
+            ShareExaminations(frame, std::move(primary), std::move(secondary));
+        }
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!facesFile(i)) {
@@ -467,20 +483,8 @@ void PairWalk::Match(Frame& frame) {
 // Where requests wait, the sizes the walk needs and the listings did not give (a folder the
 // walk listed itself) are found out on the pool's threads at once; what fails there is
 // examined again, one by one, and reported as usual.
-template <class FacesFile>
-void PairWalk::ExamineAtOnce(Frame& frame, const FacesFile& facesFile) {
-    std::vector<std::uint32_t> primary, secondary;
-    for (std::uint32_t i = 0; i < frame.primary.entries.size(); ++i) {
-        if (!facesFile(i)) {
-            continue;
-        }
-        if (frame.primary.entries[i].size == kUnknownSize) {
-            primary.push_back(i);
-        }
-        if (frame.secondary.entries[frame.match[i]].size == kUnknownSize) {
-            secondary.push_back(frame.match[i]);
-        }
-    }
+void PairWalk::ExamineAtOnce(Frame& frame, std::vector<std::uint32_t> primary,
+                             std::vector<std::uint32_t> secondary) {
     std::ranges::sort(secondary);
     if (const SharedFolder folder = primary.empty() ? SharedFolder() : primary_.Held()) {
         pool_->ExamineAtOnce(*folder, frame.primary, std::move(primary), options_.progress);
@@ -534,23 +538,12 @@ private:
     Side sides_[2];
 };
 
-template <class FacesFile>
-void PairWalk::ShareExaminations(Frame& frame, const FacesFile& facesFile) {
-    Examinations::Side primary{primary_.Held(), &frame.primary, {}};
-    Examinations::Side secondary{secondary_.Held(), &frame.secondary, {}};
+void PairWalk::ShareExaminations(Frame& frame, std::vector<std::uint32_t> primaryFiles,
+                                 std::vector<std::uint32_t> secondaryFiles) {
+    Examinations::Side primary{primary_.Held(), &frame.primary, std::move(primaryFiles)};
+    Examinations::Side secondary{secondary_.Held(), &frame.secondary, std::move(secondaryFiles)};
     if (!primary.folder || !secondary.folder) {
         return;
-    }
-    for (std::uint32_t i = 0; i < frame.primary.entries.size(); ++i) {
-        if (!facesFile(i)) {
-            continue;
-        }
-        if (frame.primary.entries[i].size == kUnknownSize) {
-            primary.entries.push_back(i);
-        }
-        if (frame.secondary.entries[frame.match[i]].size == kUnknownSize) {
-            secondary.entries.push_back(frame.match[i]);
-        }
     }
     // The second half of each side's goes to the helper.
     const auto split = [](Examinations::Side& side) {

@@ -65,11 +65,11 @@ private:
     void ComparePrimaryEntry(std::uint32_t index);
     void ReportSecondaryEntry(std::uint32_t index);
     void CompareContents(std::uint32_t index, std::string_view name, const FolderListing::Entry& p);
-    template <class FacesFile>
-    void ShareExaminations(Frame& frame, const FacesFile& facesFile);
+    void ShareExaminations(Frame& frame, std::vector<std::uint32_t> primaryFiles,
+                           std::vector<std::uint32_t> secondaryFiles);
     void CompareContentsAtOnce(Frame& frame);
-    template <class FacesFile>
-    void ExamineAtOnce(Frame& frame, const FacesFile& facesFile);
+    void ExamineAtOnce(Frame& frame, std::vector<std::uint32_t> primary,
+                       std::vector<std::uint32_t> secondary);
     void Walk();
     void HandOver();
     bool TakeHandedOver(Frame& frame, std::uint32_t index);

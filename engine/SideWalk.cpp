@@ -70,70 +70,30 @@ private:
     std::uint64_t counted_ = 0;
 };
 
-// Holds the entries of a listing that goes to a stream, so that its subfolders are read ahead
-// before the stream counts them one after another: where requests wait, the walk listed each
-// of them itself, and a folder's subfolders were counted one at a time, each with few
-// requests in flight. A listing that outgrows the bound is handed on as it comes from then on.
-// Beside the one thread of a warm local disk it does not pay: that thread is busy already.
+// Holds the entries of a listing up to a bound, then hands them on, and each one as it comes
+// from then on. Without an overflow, it is a listing that goes to a stream: its subfolders are
+// read ahead before the stream counts them one after another (where requests wait, the walk
+// listed each of them itself, each with few requests in flight; beside the one thread of a warm
+// local disk it does not pay, that thread being busy already). With one, it is a listing no
+// folder pair read ahead, whose counterpart is not known yet: at the bound the overflow is
+// asked whether the counterpart is empty, and only then are the entries handed on, to a stream.
 class SideWalk::HoldingSink final : public EntrySink {
 public:
-    HoldingSink(SideWalk& side, PairSink& next) : side_(side), next_(next), fill_(held_) {}
+    HoldingSink(SideWalk& side, PairSink& next, Overflow* overflow = nullptr)
+        : side_(side), next_(next), overflow_(overflow) {}
     void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
         if (released_) {
             next_.Add(name, kind, size);
             return;
         }
         fill_.Add(name, kind, size);
-        if (held_.Bytes() > kMostHeld) {
-            Release();
-        }
-    }
-    void Unexamined(std::string_view name, int error) override {
-        if (released_) {
-            next_.Unexamined(name, error);
-        } else {
-            fill_.Unexamined(name, error);
-        }
-    }
-    bool Stopping() const override { return next_.Stopping(); }
-    // Reads the subfolders held ahead and hands the entries on; each one as it comes from then on.
-    void Release() {
-        if (released_) {
-            return;
-        }
-        released_ = true;
-        side_.ahead_->Listed(held_, side_.path_, true);
-        held_.Replay(next_);
-        held_ = {};
-    }
-
-private:
-    SideWalk& side_;
-    PairSink& next_;
-    FolderListing held_;
-    ListingSink fill_;
-    bool released_ = false;
-};
-
-// Holds a listing no folder pair read ahead, whose counterpart is not known yet; past the
-// bound it asks whether the counterpart is empty, and if so hands the entries on to a stream,
-// as they come from then on.
-class SideWalk::BoundedSink final : public EntrySink {
-public:
-    BoundedSink(PairSink& next, Overflow& overflow) : next_(next), overflow_(overflow) {}
-    void Add(std::string_view name, EntryKind kind, std::uint64_t size) override {
-        if (released_) {
-            next_.Add(name, kind, size);
-            return;
-        }
-        fill_.Add(name, kind, size);
-        if (!asked_ && held.Bytes() > kMostHeld) {
-            asked_ = true;
-            if (Stream* stream = overflow_.Overflowed()) {
-                released_ = true;
+        if (!bounded_ && held.Bytes() > kMostHeld) {
+            bounded_ = true;
+            if (!overflow_) {
+                Release();
+            } else if (Stream* stream = overflow_->Overflowed()) {
                 next_.SetStream(stream);
-                held.Replay(next_);
-                held = {};
+                Release();
             }
         }
     }
@@ -145,15 +105,29 @@ public:
         }
     }
     bool Stopping() const override { return next_.Stopping(); }
+    // Hands the entries held on (reading their subfolders ahead first, without an overflow);
+    // each one as it comes from then on.
+    void Release() {
+        if (released_) {
+            return;
+        }
+        released_ = true;
+        if (!overflow_) {
+            side_.ahead_->Listed(held, side_.path_, true);
+        }
+        held.Replay(next_);
+        held = {};
+    }
     bool Released() const { return released_; }
 
-    FolderListing held;  // while not released
+    FolderListing held;  // until released
 
 private:
+    SideWalk& side_;
     PairSink& next_;
-    Overflow& overflow_;
+    Overflow* const overflow_;
     ListingSink fill_{held};
-    bool asked_ = false;
+    bool bounded_ = false;
     bool released_ = false;
 };
 
@@ -359,7 +333,7 @@ void SideWalk::List(FolderListing& listing, Stream* stream, Overflow* overflow) 
         }
     } else if (const OpenFolder* folder = Folder()) {
         if (overflow) {
-            BoundedSink bounded(sink, *overflow);
+            HoldingSink bounded(*this, sink, overflow);
             const int error = ListFolder(*folder, bounded);
             if (!bounded.Released()) {
                 listing = std::move(bounded.held);

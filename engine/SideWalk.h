@@ -82,9 +82,10 @@ public:
     // True while subtrees go to the helper: the pool then reads nothing ahead of this side, and
     // learns from the walk's own listings whether they wait for the disk.
     bool SharesSubtrees() const { return helper_ && !(pool_ && pool_->ExaminesAtOnce()); }
-    // On a side started below a branch: throws GiveBack once listings wait for the disk.
-    void GiveBackIfDiskWaits() const {
-        if (anchored_ && pool_ && pool_->DiskWaits()) {
+    // On a side started below a branch, or for a walk of this side on the helper thread
+    // (`onHelper`): throws GiveBack once listings wait for the disk.
+    void GiveBackIfDiskWaits(bool onHelper = false) const {
+        if ((anchored_ || onHelper) && pool_ && pool_->DiskWaits()) {
             throw GiveBack();
         }
     }
@@ -161,7 +162,6 @@ private:
     class CountingSink;
     class PairSink;
     class HoldingSink;
-    class BoundedSink;
     class FolderCount;
     // A folder's own failures (its listing, its entries that cannot be examined) come before
     // those of its subfolders; its listing failure after its entries'.
