@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
         "slowest stop: %.1f ms after it was asked\n"
         "rows: %zu bytes of heap, %.1f a row\n"
         "resident: %.1f MiB after an empty run (trimmed), %.1f MiB with the first fill, "
-        "%.1f B a row; %.1f MiB after %d more fills, %.1f B a row\n",
+        "%.1f B a row; %.1f MiB after %d more fills with the engine timed in between (its\n"
+        "freed heap counts), %.1f B a row\n",
         pairs, dlg.m_resultsList.GetItemCount(), e, k, m, w, 100 * (w / e - 1), s, s / e, s / k,
         1000 * slowestStop, rowBytes, static_cast<double>(rowBytes) / rows,
         emptyResident / 1048576.0, filledResident / 1048576.0,
