@@ -37,8 +37,8 @@ inline std::wstring Join(const std::wstring& folder, std::wstring_view name) {
 
 // A name from the engine as Windows takes it: one path component.
 inline bool ToName(std::string_view name, std::wstring& out) {
-    return !name.empty() && name.find_first_of(std::string_view("\\/\0", 3)) == name.npos &&
-           FromWtf8(name, out);
+    return !name.empty() && name.find('\\') == name.npos && name.find('/') == name.npos &&
+           name.find('\0') == name.npos && FromWtf8(name, out);
 }
 
 inline int LastError() {

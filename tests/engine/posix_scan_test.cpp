@@ -110,6 +110,29 @@ TEST(PosixCompare, NamesAreExactBytes) {
               "RF back\\slash | LF caf\xc3\xa9.txt | RF " + latin1 + " | RF new\nline");
 }
 
+// A name that is not one path component never reaches the kernel, which would take it as a
+// path, or cut it at the NUL, and find another entry.
+TEST(PosixCompare, ANameThatIsNotOneComponentFindsNothing) {
+    TempTree t;
+    t.File("p/a", 1);
+    t.File("p/d/f", 1);
+    t.Folder("p/d/sub");
+    FileSystem& files = fs::SystemFileSystem();
+    OpenFolder folder;
+    ASSERT_EQ(files.OpenRoot(t / "p", folder), 0);
+    const std::string names[] = {"d/f", "d/sub", std::string("a\0b", 3), "", std::string(256, 'a')};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EntryKind kind{};
+        std::uint64_t size = 0;
+        EXPECT_EQ(files.Examine(folder, name, kind, size), ENOENT);
+        OpenFolder child;
+        EXPECT_EQ(files.OpenChild(folder, name, child, Links::Follow), ENOENT);
+        EXPECT_FALSE(child.IsOpen());
+    }
+    files.Close(folder);
+}
+
 TEST(PosixCompare, LinksAreFollowedAndCyclesStop) {
     TempTree t;
     t.File("p/real/f", 3);

@@ -94,6 +94,29 @@ TEST(WindowsFileSystem, ListsKindsAndSizesAsTheListingGivesThem) {
     EXPECT_EQ(error, 0);
 }
 
+// A name that is not one path component never reaches the system, which would take it as a
+// path, or cut it at the NUL, and find another entry.
+TEST(WindowsFileSystem, ANameThatIsNotOneComponentFindsNothing) {
+    WindowsTempTree t;
+    t.File("p/a", 1);
+    t.File("p/d/f", 1);
+    t.Folder("p/d/sub");
+    fs::WindowsFileSystem& files = fs::SystemFileSystem();
+    OpenFolder folder;
+    ASSERT_EQ(files.OpenRoot(t / "p", folder), 0);
+    const std::string names[] = {"d\\f", "d/f", "d\\sub", "d/sub", std::string("a\0b", 3), ""};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EntryKind kind{};
+        std::uint64_t size = 0;
+        EXPECT_NE(files.Examine(folder, name, kind, size), 0);
+        OpenFolder child;
+        EXPECT_NE(files.OpenChild(folder, name, child, Links::Follow), 0);
+        EXPECT_FALSE(child.IsOpen());
+    }
+    files.Close(folder);
+}
+
 // Contents: the same bytes, a difference in the last byte beyond the first read block, and a
 // file whose size is no longer the one the walk saw; a missing file is the side that failed.
 TEST(WindowsFileSystem, ComparesContentsByteForByte) {
