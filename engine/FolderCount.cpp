@@ -8,9 +8,6 @@ namespace {
 
 // Folders a walk that only counts may keep open below the comparison's descent path.
 constexpr std::size_t kCountRoom = 64;
-// Folders deeper than this are not handed over: each hand-over copies the identities of the
-// folders above, and a deep chain holds little else.
-constexpr std::size_t kMostHandOverDepth = 64;
 // Below this room a count keeps its subtrees to itself.
 constexpr std::size_t kLeastRoomToShare = 16;
 // Subtrees counted on the helper's side at once: each thread runs two inside one another at
@@ -291,9 +288,7 @@ bool SideWalk::FolderCount::Enter(DescentPath& path, const FolderListing::Entry&
 // that has one (of the deepest level, only while it has another one left for this count): the
 // largest piece of work left, and the one needed last.
 void SideWalk::FolderCount::HandOver(const DescentPath& path) {
-    const std::size_t above = path.DepthAbove();
-    const std::size_t levels =
-        std::min(levels_.size(), kMostHandOverDepth > above ? kMostHandOverDepth - above : 0);
+    const std::size_t levels = HelperThread::LevelsToHandOver(levels_.size(), path.DepthAbove());
     for (std::size_t level = handOverFrom_; level < levels; ++level) {
         Level& at = levels_[level];
         const std::size_t end = std::min(at.handedFrom, at.folders.entries.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -57,7 +58,17 @@ public:
     // that gives up before collecting it (the run stopped, memory ran out).
     void Withdraw(Task& task) noexcept;
 
+    // How many of a walk's first `levels` levels it hands subtrees over from, its first folder
+    // lying `depthAbove` levels below the root: none deeper than kMostHandOverDepth, as each
+    // hand-over copies the identities of the folders above, and a deep chain holds little else.
+    static std::size_t LevelsToHandOver(std::size_t levels, std::size_t depthAbove) {
+        return std::min(levels,
+                        kMostHandOverDepth > depthAbove ? kMostHandOverDepth - depthAbove : 0);
+    }
+
 private:
+    static constexpr std::size_t kMostHandOverDepth = 64;
+
     void Work();
     void RunFirst(std::unique_lock<std::mutex>& lock);
     bool Unqueue(Task& task);

@@ -11,9 +11,6 @@ namespace parvex {
 namespace {
 
 constexpr std::uint32_t kNone = UINT32_MAX;
-// Folder pairs deeper than this are not handed over: each hand-over copies the identities of
-// the folders above, and a deep chain holds little else.
-constexpr std::size_t kMostHandOverDepth = 64;
 // Files of a folder pair from which their examinations are shared with the helper.
 constexpr std::uint32_t kShareExaminationsFrom = 4096;
 // Files whose contents are compared at once where reads wait: each reads in large blocks, so
@@ -284,9 +281,8 @@ void PairWalk::Walk() {
 // another thread: the largest piece of work left, and the one needed last. (The deepest folder
 // pair keeps the entry it compares next.)
 void PairWalk::HandOver() {
-    const std::size_t above = primary_.DepthAbove();
     const std::size_t levels =
-        std::min(frames_.size(), kMostHandOverDepth > above ? kMostHandOverDepth - above : 0);
+        HelperThread::LevelsToHandOver(frames_.size(), primary_.DepthAbove());
     for (std::size_t level = handOverFrom_; level < levels; ++level) {
         Frame& frame = frames_[level];
         const bool top = level + 1 == frames_.size();

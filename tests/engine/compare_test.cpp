@@ -307,6 +307,19 @@ private:
     std::vector<Node> root_;
 };
 
+// What a walk on one thread that reads nothing ahead finds in /p and /s holding these trees;
+// it leaves nothing open.
+Outcome OneThreadAnswer(const std::string& primary, const std::string& secondary) {
+    FakeFileSystem fs;
+    fs.AddRoot("/p", primary);
+    fs.AddRoot("/s", secondary);
+    CompareOptions one;
+    one.readAhead.threads = 0;
+    Outcome outcome = CompareFakes(fs, "/p", "/s", {}, one);
+    EXPECT_EQ(fs.OpenNow(), 0);
+    return outcome;
+}
+
 // Where a folder costs little (a warm local disk) a helper thread takes whole subtrees: folder
 // pairs, and folders on one side only to count. Links, below links too and back up, folders
 // that cannot be listed and entries that cannot be examined give the answer and the failures
@@ -318,13 +331,7 @@ TEST(CompareFolders, SubtreesOnAHelperGiveTheOneThreadAnswer) {
         const LinkedTrees trees(seed);
         const std::string primary = trees.Text(false);
         const std::string secondary = seed % 4 ? trees.Text(true) : "";
-        FakeFileSystem fs;
-        fs.AddRoot("/p", primary);
-        fs.AddRoot("/s", secondary);
-        CompareOptions one;
-        one.readAhead.threads = 0;
-        const Outcome expected = CompareFakes(fs, "/p", "/s", {}, one);
-        ASSERT_EQ(fs.OpenNow(), 0);
+        const Outcome expected = OneThreadAnswer(primary, secondary);
         for (const std::size_t limit : {16u, 64u, 300u}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", limit " + std::to_string(limit));
             FakeFileSystem shared;
@@ -367,12 +374,7 @@ TEST(CompareFolders, ALargeFolderPairIsExaminedOnTwoThreads) {
     }
     primary += "link/@real}";
     secondary += "link:1}";
-    FakeFileSystem fs;
-    fs.AddRoot("/p", primary);
-    fs.AddRoot("/s", secondary);
-    CompareOptions one;
-    one.readAhead.threads = 0;
-    const Outcome expected = CompareFakes(fs, "/p", "/s", {}, one);
+    const Outcome expected = OneThreadAnswer(primary, secondary);
     for (int run = 0; run < 5; ++run) {
         FakeFileSystem shared;
         shared.AddRoot("/p", primary);
